@@ -1,0 +1,150 @@
+#include "ShellRunner.h"
+
+#include "common/FileDescriptorIo.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+// What the shell would search with no PATH at all, kept after our folder
+// so that ordinary commands are still found when we were started without one.
+constexpr const char* kFallbackPath = "/usr/bin:/bin:/usr/sbin:/sbin";
+
+std::vector<std::string> EnvironmentWithPath(const std::string& firstOnPath)
+{
+    std::vector<std::string> environment;
+    std::string inheritedPath;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "PATH=", 5) == 0)
+            inheritedPath = *entry + 5;
+        else
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("PATH=" + firstOnPath + ":" + (inheritedPath.empty() ? kFallbackPath : inheritedPath));
+    return environment;
+}
+
+std::string SpawnFailure(const char* what, int error)
+{
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+int SetUp(SpawnSetup& setup, int outputFd)
+{
+    // Standard output first: should the pipe have landed on descriptor 0,
+    // opening /dev/null there must not come before the pipe is copied.
+    if (int error = posix_spawn_file_actions_adddup2(&setup.actions, outputFd, STDOUT_FILENO))
+        return error;
+    if (int error = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0))
+        return error;
+    // Whoever started us may ignore SIGPIPE; the shell's pipelines rely on it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    if (int error = posix_spawnattr_setsigdefault(&setup.attributes, &defaults))
+        return error;
+    return posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF);
+}
+
+std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> Collect(pid_t shell, int outputFd)
+{
+    ShellRunner::Outcome outcome;
+    const bool outputRead = HelperIo::ReadAll(outputFd, outcome.output);
+    const int readError = errno;
+    ::close(outputFd);
+
+    int waitStatus = 0;
+    pid_t waited;
+    do
+        waited = ::waitpid(shell, &waitStatus, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited < 0)
+        return ShellRunner::SpawnError{SpawnFailure("waiting for the shell", errno)};
+    if (!outputRead)
+        return ShellRunner::SpawnError{SpawnFailure("reading the shell's output", readError)};
+
+    outcome.exited = WIFEXITED(waitStatus);
+    outcome.status = outcome.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);
+    return outcome;
+}
+
+}
+
+std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> ShellRunner::Run(const std::string& command,
+                                                                             const std::string& firstOnPath)
+{
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return SpawnError{SpawnFailure("creating a pipe", errno)};
+
+    SpawnSetup setup;
+    int error = SetUp(setup, pipeFds[1]);
+
+    std::vector<std::string> environment = EnvironmentWithPath(firstOnPath);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string shellName = "sh";
+    std::string option = "-c";
+    std::string text = command;
+    char* argv[] = {shellName.data(), option.data(), text.data(), nullptr};
+
+    pid_t shell = 0;
+    if (error == 0)
+        error = posix_spawn(&shell, kShell, &setup.actions, &setup.attributes, argv, envp.data());
+    ::close(pipeFds[1]);
+    if (error != 0) {
+        ::close(pipeFds[0]);
+        return SpawnError{SpawnFailure(kShell, error)};
+    }
+    return Collect(shell, pipeFds[0]);
+}
+
+std::optional<std::string> ShellRunner::ExecutableFolder()
+{
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}

@@ -1,0 +1,66 @@
+#include "ShellRunner.h"
+#include "ShellScript.h"
+#include "common/FileDescriptorIo.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    HelperIo::WriteAll(STDERR_FILENO, message + "\n");
+    return 1;
+}
+
+std::string Position(const AppleScript::SourceRange& range)
+{
+    return std::to_string(range.begin) + ":" + std::to_string(range.end);
+}
+
+int Run(const AppleScript::DoShellScript& statement)
+{
+    const std::optional<std::string> resources = ShellRunner::ExecutableFolder();
+    if (!resources)
+        return Fail(std::string("osascript: cannot find its own folder: ") + std::strerror(errno));
+
+    const auto run = ShellRunner::Run(statement.command, *resources);
+    if (const auto* error = std::get_if<ShellRunner::SpawnError>(&run))
+        return Fail("osascript: " + error->message);
+
+    // The shell's own messages have already reached standard error, ahead
+    // of this summary.
+    const auto& outcome = std::get<ShellRunner::Outcome>(run);
+    if (!outcome.exited)
+        return Fail(Position(statement.range) + ": execution error: The command was killed by signal "
+                    + std::to_string(outcome.status) + ".");
+    if (outcome.status != 0)
+        return Fail(Position(statement.range) + ": execution error: The command exited with a non-zero status. ("
+                    + std::to_string(outcome.status) + ")");
+
+    // One write, so that a reader that takes what the first read brings
+    // gets the whole result.
+    if (!HelperIo::WriteAll(STDOUT_FILENO, AppleScript::ShellResultText(outcome.output)))
+        return Fail(std::string("osascript: standard output: ") + std::strerror(errno));
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "-l") != 0 || std::strcmp(argv[2], "AppleScript") != 0)
+        return Fail("usage: osascript -l AppleScript < script");
+
+    std::string script;
+    if (!HelperIo::ReadAll(STDIN_FILENO, script))
+        return Fail(std::string("osascript: standard input: ") + std::strerror(errno));
+
+    const auto parsed = AppleScript::ParseScript(script);
+    if (const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed))
+        return Fail(AppleScript::DescribeSyntaxError(*error));
+    return std::visit([](const auto& statement) { return Run(statement); }, std::get<AppleScript::Statement>(parsed));
+}

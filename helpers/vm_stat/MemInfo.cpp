@@ -1,0 +1,174 @@
+#include "MemInfo.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using VmStat::kReportPageSize;
+
+constexpr unsigned long long kKibibyte = 1024;
+constexpr std::string_view kBlanks = " \t";
+
+struct Field {
+    std::string_view name;
+    std::string_view value;
+};
+
+// Splits "Name:   1234 kB" (meminfo) or "name 1234" (vmstat) lines.
+template <typename Visit>
+void ForEachField(std::string_view text, char separator, Visit visit)
+{
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find('\n');
+        const std::string_view line = text.substr(0, lineEnd);
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
+        const std::size_t split = line.find(separator);
+        if (split != std::string_view::npos)
+            visit(Field{line.substr(0, split), line.substr(split + 1)});
+    }
+}
+
+std::optional<unsigned long long> ReadNumber(std::string_view value, std::string_view unit)
+{
+    const std::size_t start = value.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    value.remove_prefix(start);
+    unsigned long long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end == value.data())
+        return std::nullopt;
+    value.remove_prefix(static_cast<std::size_t>(end - value.data()));
+    const std::size_t suffix = value.find_first_not_of(kBlanks);
+    value.remove_prefix(suffix == std::string_view::npos ? value.size() : suffix);
+    if (value != unit)
+        return std::nullopt;
+    return number;
+}
+
+unsigned long long KibibytesToPages(unsigned long long kibibytes)
+{
+    return kibibytes / (kReportPageSize / kKibibyte);
+}
+
+unsigned long long SubtractOrZero(unsigned long long from, unsigned long long amount)
+{
+    return amount < from ? from - amount : 0;
+}
+
+struct RequiredFigure {
+    explicit RequiredFigure(std::string_view figureName) : name(figureName) {}
+    std::string_view name;
+    bool seen = false;
+    std::optional<unsigned long long> kibibytes;
+};
+
+void AppendLine(std::string& report, const char* label, unsigned long long count)
+{
+    char line[80];
+    const int length = std::snprintf(line, sizeof line, "%-30s %16llu.\n", label, count);
+    report.append(line, static_cast<std::size_t>(length));
+}
+
+}
+
+std::variant<VmStat::MemoryPages, VmStat::ParseError> VmStat::ParseMemInfo(std::string_view text)
+{
+    RequiredFigure memTotal("MemTotal");
+    RequiredFigure memFree("MemFree");
+    RequiredFigure active("Active");
+    RequiredFigure inactive("Inactive");
+    RequiredFigure* const required[] = {&memTotal, &memFree, &active, &inactive};
+    unsigned long long activeFile = 0;
+    unsigned long long inactiveFile = 0;
+    unsigned long long anonymous = 0;
+
+    ForEachField(text, ':', [&](const Field& field) {
+        for (RequiredFigure* figure : required) {
+            if (field.name == figure->name && !figure->seen) {
+                figure->seen = true;
+                figure->kibibytes = ReadNumber(field.value, "kB");
+            }
+        }
+        if (field.name == "Active(file)")
+            activeFile = ReadNumber(field.value, "kB").value_or(0);
+        else if (field.name == "Inactive(file)")
+            inactiveFile = ReadNumber(field.value, "kB").value_or(0);
+        else if (field.name == "AnonPages")
+            anonymous = ReadNumber(field.value, "kB").value_or(0);
+    });
+
+    for (const RequiredFigure* figure : required) {
+        if (!figure->seen)
+            return ParseError{"no " + std::string(figure->name) + " line"};
+        if (!figure->kibibytes)
+            return ParseError{"the " + std::string(figure->name) + " line does not hold a size in kB"};
+    }
+
+    MemoryPages pages;
+    pages.free = KibibytesToPages(*memFree.kibibytes);
+    pages.active = KibibytesToPages(*active.kibibytes);
+    pages.inactive = KibibytesToPages(*inactive.kibibytes);
+    // Whatever is on no page list (kernel memory, slab, page tables,
+    // unevictable pages) counts as wired, so the four figures add up to the
+    // total. A snapshot taken while pages move between lists can overshoot.
+    pages.wiredDown = SubtractOrZero(
+        KibibytesToPages(*memTotal.kibibytes), pages.free + pages.active + pages.inactive);
+    pages.fileBacked = KibibytesToPages(activeFile + inactiveFile);
+    pages.anonymous = KibibytesToPages(anonymous);
+    return pages;
+}
+
+VmStat::PagingCounts VmStat::ParseVmStat(std::string_view text, unsigned long long kernelPageSize)
+{
+    PagingCounts counts;
+    ForEachField(text, ' ', [&](const Field& field) {
+        const std::optional<unsigned long long> value = ReadNumber(field.value, "");
+        if (!value)
+            return;
+        // pgpgin and pgpgout count kibibytes, the swap counters kernel pages.
+        if (field.name == "pgfault")
+            counts.translationFaults = *value;
+        else if (field.name == "pgpgin")
+            counts.pageins = KibibytesToPages(*value);
+        else if (field.name == "pgpgout")
+            counts.pageouts = KibibytesToPages(*value);
+        else if (field.name == "pswpin")
+            counts.swapins = *value * kernelPageSize / kReportPageSize;
+        else if (field.name == "pswpout")
+            counts.swapouts = *value * kernelPageSize / kReportPageSize;
+    });
+    return counts;
+}
+
+std::string VmStat::FormatReport(const MemoryPages& memory, const PagingCounts& paging)
+{
+    std::string report = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\n";
+    // Linux has no speculative, throttled or purgeable lists, no
+    // copy-on-write, zero-fill or reactivation counters and no compressor.
+    AppendLine(report, "Pages free:", memory.free);
+    AppendLine(report, "Pages active:", memory.active);
+    AppendLine(report, "Pages inactive:", memory.inactive);
+    AppendLine(report, "Pages speculative:", 0);
+    AppendLine(report, "Pages throttled:", 0);
+    AppendLine(report, "Pages wired down:", memory.wiredDown);
+    AppendLine(report, "Pages purgeable:", 0);
+    AppendLine(report, "\"Translation faults\":", paging.translationFaults);
+    AppendLine(report, "Pages copy-on-write:", 0);
+    AppendLine(report, "Pages zero filled:", 0);
+    AppendLine(report, "Pages reactivated:", 0);
+    AppendLine(report, "Pages purged:", 0);
+    AppendLine(report, "File-backed pages:", memory.fileBacked);
+    AppendLine(report, "Anonymous pages:", memory.anonymous);
+    AppendLine(report, "Pages stored in compressor:", 0);
+    AppendLine(report, "Pages occupied by compressor:", 0);
+    AppendLine(report, "Decompressions:", 0);
+    AppendLine(report, "Compressions:", 0);
+    AppendLine(report, "Pageins:", paging.pageins);
+    AppendLine(report, "Pageouts:", paging.pageouts);
+    AppendLine(report, "Swapins:", paging.swapins);
+    AppendLine(report, "Swapouts:", paging.swapouts);
+    return report;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+class QLocalSocket;
+
+// One later start talking to the running copy. Reading is asynchronous and
+// bounded in size and time, so a silent or flooding peer costs the event
+// loop nothing and is dropped.
+class InstanceConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of socket.
+    InstanceConnection(QLocalSocket* socket, QObject* parent);
+
+    // The frame both sides speak: a 32-bit big-endian length, then UTF-8.
+    static QByteArray Frame(const QString& message);
+    static constexpr char Acknowledgement = '\x06';
+    static constexpr quint32 MaximumMessageBytes = 64 * 1024;
+    static constexpr int PatienceMilliseconds = 5000;
+
+signals:
+    void received(const QString& message);
+
+private:
+    void ReadAvailable();
+
+    QLocalSocket* socket;
+    QByteArray buffer;
+    QTimer patience;
+};

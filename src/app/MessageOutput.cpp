@@ -1,0 +1,5 @@
+#include "app/MessageOutput.h"
+
+void myMessageOutput(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}

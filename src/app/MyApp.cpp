@@ -1,0 +1,101 @@
+#include "app/MyApp.h"
+
+#include "app/QuitSignalWatcher.h"
+#include "mainwindow/MainDialog.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPainter>
+
+MyApp::MyApp(int& argc, char** argv)
+    : SingleApplication(argc, argv)
+{
+    // The program lives on in the menu bar with every window hidden.
+    setQuitOnLastWindowClosed(false);
+    setOrganizationName(QStringLiteral("Brindlecove"));
+    setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
+    setApplicationName(QStringLiteral("Kestrova"));
+    connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
+}
+
+MyApp::~MyApp()
+{
+    // Only a copy that loaded the preferences writes them back: a second
+    // start or a start with "-q" leaves the store to the copy that owns it.
+    if (!settings.isEmpty())
+        SettingsStore::Save(settings);
+    delete mainDialog;
+}
+
+void MyApp::InitializeWidgets()
+{
+    new QuitSignalWatcher(this);
+
+    // The main window's first sample already fills these entries.
+    actionFree = new QAction(CreateColorIcon(Qt::green), tr("Free:"), this);
+    actionActive = new QAction(CreateColorIcon(Qt::yellow), tr("Free:"), this);
+    actionWired = new QAction(CreateColorIcon(Qt::red), tr("Free:"), this);
+    actionInactive = new QAction(CreateColorIcon(Qt::blue), tr("Free:"), this);
+    for (QAction* action : {actionFree, actionActive, actionWired, actionInactive})
+        connect(action, &QAction::triggered, this, &MyApp::OnShowMainDialog);
+
+    mainDialog = new MainDialog;
+    mainDialog->setVisible(false);
+
+    settings = SettingsStore::Load();
+    SettingsStore::FillDefaults(settings);
+    SetStyle(settings.value(QStringLiteral("WindowStyle")).toInt());
+
+    if (!settings.value(QStringLiteral("HideAtStartUp")).toBool())
+        mainDialog->setVisible(true);
+}
+
+void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
+{
+    actionFree->setText(tr("Free: ") + stats.value(QStringLiteral("FormattedFree")).toString());
+    actionActive->setText(tr("Active: ") + stats.value(QStringLiteral("FormattedActive")).toString());
+    actionInactive->setText(tr("Inactive: ") + stats.value(QStringLiteral("FormattedInactive")).toString());
+    actionWired->setText(tr("Wired: ") + stats.value(QStringLiteral("FormattedWired")).toString());
+}
+
+QIcon MyApp::CreateColorIcon(const QColor& color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setPen(QPen(Qt::gray, 0));
+        painter.setBrush(color);
+        painter.drawRect(3, 3, 10, 10);
+    }
+    return QIcon(pixmap);
+}
+
+void MyApp::SetStyle(int style)
+{
+    QFile sheet(style == 0 ? QStringLiteral(":/mac.qss") : QStringLiteral(":/mac_dark.qss"));
+    sheet.open(QIODevice::ReadOnly);
+    setStyleSheet(QString());
+    setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    mainDialog->SetStyle(style);
+}
+
+void MyApp::OnShowMainDialog()
+{
+    mainDialog->setVisible(true);
+    mainDialog->raise();
+}
+
+void MyApp::OnMessageReceived(QString)
+{
+    // Whatever a later start said, it means: show me the program.
+    if (mainDialog)
+        OnShowMainDialog();
+}
+
+bool MyApp::event(QEvent* e)
+{
+    if (e->type() == QEvent::Close)
+        quit();
+    return SingleApplication::event(e);
+}

@@ -1,0 +1,39 @@
+#include "app/MessageOutput.h"
+#include "app/MyApp.h"
+#include "platform/Global.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(myMessageOutput);
+
+    QString message = QStringLiteral("wake up!");
+    if (argc > 1) {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLatin1(argv[i]);
+        message = arguments.join(QLatin1Char(' '));
+    }
+
+    MyApp app(argc, argv);
+
+    const QString resources = Global::ResourcesFolder();
+    const QString locale = QLocale::system().name();
+    QTranslator qtTranslator;
+    (void)qtTranslator.load(QStringLiteral("qt_") + locale, resources);
+    app.installTranslator(&qtTranslator);
+    QTranslator myTranslator;
+    (void)myTranslator.load(QStringLiteral("my_") + locale, resources);
+    app.installTranslator(&myTranslator);
+
+    if (app.isRunning())
+        return app.sendMessage(message, 5000) ? 0 : 1;
+    if (message == QLatin1String("-q"))
+        return 0;
+
+    app.InitializeWidgets();
+    return app.exec();
+}

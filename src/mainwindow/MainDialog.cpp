@@ -1,0 +1,199 @@
+#include "mainwindow/MainDialog.h"
+
+#include "ui_MainDialog.h"
+
+#include "app/MyApp.h"
+#include "freeing/WorkerThread.h"
+#include "platform/Global.h"
+#include "stats/FormatSizeString.h"
+#include "stats/PieChart.h"
+#include "stats/StatsReader.h"
+
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QSettings>
+
+namespace {
+
+// 5.12 MiB rounded down: what the report leaves out of the machine's total.
+constexpr qint64 UnreportedBytes = 0x51EB85;
+
+constexpr int FastInterval = 2000;
+constexpr int SlowInterval = 5000;
+
+}
+
+MainDialog::MainDialog(QWidget* parent)
+    : QFrame(parent)
+    , ui(new Ui_MainDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::WindowSystemMenuHint);
+    // Move events then arrive only while a button is held, which is all a
+    // drag needs.
+    setAttribute(Qt::WA_MouseTracking, false);
+    setWindowTitle(QCoreApplication::applicationName());
+
+    ui->widgetResult->hide();
+    ui->labelWait->hide();
+    ui->labelPieChart->setAttribute(Qt::WA_TranslucentBackground);
+
+    worker = new WorkerThread(this);
+
+    connect(&timerUpdate, &QTimer::timeout, this, &MainDialog::OnTimeOut);
+    timerUpdate.start(FastInterval);
+    UpdateStats(true);
+
+    RestoreState();
+}
+
+MainDialog::~MainDialog()
+{
+    Abort();
+    QSettings settings;
+    settings.setValue(QStringLiteral("MainWindow/Warning"), bNoWarning);
+    settings.setValue(QStringLiteral("MainWindow/Position"), pos());
+    delete ui;
+}
+
+void MainDialog::RestoreState()
+{
+    QSettings settings;
+    bNoWarning = settings.value(QStringLiteral("MainWindow/Warning"), false).toBool();
+    const QPoint position = settings.value(QStringLiteral("MainWindow/Position")).toPoint();
+    if (position.x() != 0 || position.y() != 0)
+        move(position);
+
+    const int startCount = settings.value(QStringLiteral("Application/StartCount"), 0).toInt();
+    settings.setValue(QStringLiteral("Application/StartCount"), startCount + 1);
+}
+
+void MainDialog::SetStyle(int style)
+{
+    if (movieWait) {
+        ui->labelWait->clear();
+        delete movieWait;
+    }
+    movieWait = new QMovie(style != 0 ? QStringLiteral(":/wait_indicator_dark.gif")
+                                      : QStringLiteral(":/wait_indicator.gif"),
+                           QByteArray(), this);
+    ui->labelWait->setMovie(movieWait);
+    movieWait->start();
+}
+
+void MainDialog::OnTimeOut()
+{
+    if (!worker->isRunning())
+        UpdateStats(false);
+}
+
+void MainDialog::UpdateStats(bool bForce)
+{
+    ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true), stats);
+
+    const auto show = [this](QLabel* label, const QString& byteKey, const QString& textKey) {
+        const QString text = FormatSizeString(stats.value(byteKey).toLongLong());
+        stats[textKey] = text;
+        label->setText(text);
+    };
+    show(ui->labelFree, QStringLiteral("Free"), QStringLiteral("FormattedFree"));
+    show(ui->labelInactive, QStringLiteral("Inactive"), QStringLiteral("FormattedInactive"));
+    show(ui->labelActive, QStringLiteral("Active"), QStringLiteral("FormattedActive"));
+    show(ui->labelWired, QStringLiteral("Wired"), QStringLiteral("FormattedWired"));
+
+    const qint64 used = stats.value(QStringLiteral("Used")).toLongLong();
+    ui->labelUsed->setText(FormatSizeString(used));
+    ui->labelTotal->setText(FormatSizeString(stats.value(QStringLiteral("Free")).toLongLong() + UnreportedBytes + used));
+
+    if (bForce || isVisible())
+        ui->labelPieChart->setPixmap(CreatePieChart());
+
+    if (auto* app = qobject_cast<MyApp*>(QCoreApplication::instance()))
+        app->UpdateMenu(stats);
+}
+
+void MainDialog::SetUpdateFrequency(int n)
+{
+    timerUpdate.start(n == 0 ? FastInterval : SlowInterval);
+}
+
+QPixmap MainDialog::CreatePieChart() const
+{
+    return RenderPieChart(stats);
+}
+
+void MainDialog::Abort()
+{
+    if (worker->isRunning())
+        worker->Abort();
+}
+
+bool MainDialog::IsFrameless() const
+{
+    return windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+void MainDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void MainDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!event->buttons().testFlag(Qt::LeftButton))
+        return;
+    move(event->globalPosition().toPoint() - dragOffset);
+    bHover = true;
+    event->accept();
+}
+
+void MainDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The square, not the circle, is the target: a corner click still hits.
+    if (IsFrameless() && event->button() == Qt::LeftButton && closeRect.contains(event->position())) {
+        setVisible(false);
+        event->accept();
+    }
+}
+
+void MainDialog::enterEvent(QEnterEvent* event)
+{
+    bHover = true;
+    update();
+    QFrame::enterEvent(event);
+}
+
+void MainDialog::leaveEvent(QEvent* event)
+{
+    bHover = false;
+    update();
+    QFrame::leaveEvent(event);
+}
+
+void MainDialog::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!IsFrameless() || !bHover)
+        return;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(165, 165, 165));
+    painter.drawEllipse(closeRect);
+
+    painter.setPen(QPen(palette().color(QPalette::Window), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QPointF c = closeRect.center();
+    painter.drawLine(c + QPointF(-2.5, -2.5), c + QPointF(2.5, 2.5));
+    painter.drawLine(c + QPointF(-2.5, 2.5), c + QPointF(2.5, -2.5));
+}
+
+void MainDialog::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the window; the program lives on in the menu bar.
+    QFrame::closeEvent(event);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+
+namespace Global {
+
+// The bundle's Resources folder, beside the folder of the executable. It is
+// not checked for existence: a missing folder shows up as missing files.
+QString ResourcesFolder();
+
+// Runs AppleScript text through the platform's interpreter and returns what
+// it first prints, trimmed. With wait false it returns an empty text at once
+// and the running process stays a child of parent.
+QString RunAppleScript(const QString& script, QObject* parent, bool wait);
+
+}

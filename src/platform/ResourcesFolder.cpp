@@ -1,0 +1,9 @@
+#include "platform/Global.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString Global::ResourcesFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).absolutePath();
+}

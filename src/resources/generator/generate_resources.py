@@ -1,0 +1,48 @@
+#!/usr/bin/env -S python3 -B
+"""Draws the program's pictures and writes them into src/resources.
+
+Run it after changing any drawing; with the same zlib the same code writes
+the same bytes, so an unchanged picture shows no difference in version
+control.
+
+    src/resources/generator/generate_resources.py [output folder]
+"""
+
+import pathlib
+import sys
+
+import app_picture
+import glyph
+import png_writer
+import wait_indicator
+from gif_writer import encode_animated_gif
+
+_RESOURCES_DIR = pathlib.Path(__file__).resolve().parent.parent
+_FRAME_DELAY_CENTISECONDS = 10
+_TRANSPARENT_INDEX = 0
+
+
+def _pictures():
+    alpha = glyph.glyph_alpha()
+    yield "app16.png", png_writer.encode_png(glyph.SIZE, glyph.SIZE, png_writer.GREY_ALPHA,
+                                             glyph.dark_glyph_rows(alpha))
+    yield "app16_invert.png", png_writer.encode_png(glyph.SIZE, glyph.SIZE, png_writer.GREY_ALPHA,
+                                                    glyph.white_glyph_rows(alpha))
+    yield "app96.png", png_writer.encode_png(app_picture.SIZE, app_picture.SIZE, png_writer.RGBA,
+                                             app_picture.app_picture_rows())
+    frames = wait_indicator.frames()
+    for name, tones in (("wait_indicator.gif", wait_indicator.LIGHT_TONES),
+                        ("wait_indicator_dark.gif", wait_indicator.DARK_TONES)):
+        yield name, encode_animated_gif(wait_indicator.SIZE, wait_indicator.palette(tones), frames,
+                                        _FRAME_DELAY_CENTISECONDS, _TRANSPARENT_INDEX)
+
+
+def main():
+    output_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else _RESOURCES_DIR
+    for name, data in _pictures():
+        (output_dir / name).write_bytes(data)
+        print(f"wrote {output_dir / name} ({len(data)} bytes)")
+
+
+if __name__ == "__main__":
+    main()

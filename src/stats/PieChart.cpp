@@ -1,0 +1,68 @@
+#include "stats/PieChart.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int FullCircle = 5760;
+constexpr int TwelveOClock = 1440;
+constexpr int ChartSize = 72;
+
+}
+
+int PieSpan(qlonglong bytes, double total)
+{
+    // Garbled figures may overflow: wrap instead of trapping, and keep the
+    // conversion to int defined.
+    const double span = double(qlonglong(quint64(bytes) * quint64(FullCircle))) / total;
+    return std::isfinite(span) && std::fabs(span) <= FullCircle * 16.0 ? int(span) : 0;
+}
+
+namespace {
+
+void PaintChart(QPainter& painter, const StatsMap& stats)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    // Three overlapping translucent discs darken the rim in 1-pixel steps.
+    painter.setBrush(QColor(30, 30, 30, 15));
+    QRect square(0, 0, ChartSize, ChartSize);
+    for (int ring = 0; ring < 3; ++ring) {
+        painter.drawEllipse(square);
+        square.adjust(1, 1, -1, -1);
+    }
+
+    const double total = double(qlonglong(quint64(stats.value(QStringLiteral("Free")).toLongLong())
+        + quint64(stats.value(QStringLiteral("Used")).toLongLong())));
+    if (total == 0)
+        return;
+
+    const QRectF pie(square);
+    int start = TwelveOClock;
+    const auto drawSlice = [&](const QColor& colour, int span) {
+        painter.setBrush(colour);
+        painter.drawPie(pie, start, span);
+        start += span;
+    };
+    drawSlice(Qt::green, PieSpan(stats.value(QStringLiteral("Free")).toLongLong(), total));
+    drawSlice(Qt::blue, PieSpan(stats.value(QStringLiteral("Inactive")).toLongLong(), total));
+    drawSlice(Qt::yellow, PieSpan(stats.value(QStringLiteral("Active")).toLongLong(), total));
+    // Wired memory closes the circle and takes up what truncation left over.
+    drawSlice(Qt::red, TwelveOClock + FullCircle - start);
+}
+
+}
+
+QPixmap RenderPieChart(const StatsMap& stats)
+{
+    QPixmap chart(ChartSize, ChartSize);
+    chart.fill(Qt::transparent);
+    {
+        QPainter painter(&chart);
+        PaintChart(painter, stats);
+    }
+    return chart;
+}

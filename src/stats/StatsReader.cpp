@@ -1,0 +1,44 @@
+#include "stats/StatsReader.h"
+
+namespace {
+
+constexpr int PageShift = 12; // pages of 4096 bytes, whatever the report says
+
+// Finds the count that follows lineKey up to the next "." and returns it in
+// bytes; false when the key is not in the report at all.
+bool ReadFigure(const QString& report, QLatin1StringView lineKey, qlonglong& bytes)
+{
+    const qsizetype keyAt = report.indexOf(lineKey, 0, Qt::CaseInsensitive);
+    if (keyAt < 0)
+        return false;
+    const qsizetype numberAt = keyAt + lineKey.size();
+    const qsizetype dotAt = report.indexOf(QLatin1Char('.'), keyAt);
+    const qsizetype numberEnd = dotAt < 0 ? report.size() : dotAt;
+    const QString number = numberEnd > numberAt
+        ? report.mid(numberAt, numberEnd - numberAt).trimmed()
+        : QString();
+    // Garbled reports may hold any count: shift unsigned so it wraps, never traps.
+    bytes = qlonglong(quint64(number.toLongLong()) << PageShift);
+    return true;
+}
+
+}
+
+void ReadStats(const QString& report, StatsMap& stats)
+{
+    qlonglong bytes = 0;
+    if (ReadFigure(report, QLatin1StringView("Pages free:"), bytes))
+        stats[QStringLiteral("Free")] = bytes;
+    if (ReadFigure(report, QLatin1StringView("Pages speculative:"), bytes))
+        stats[QStringLiteral("Free")] = qlonglong(quint64(bytes) + quint64(stats[QStringLiteral("Free")].toLongLong()));
+    if (ReadFigure(report, QLatin1StringView("Pages inactive:"), bytes))
+        stats[QStringLiteral("Inactive")] = bytes;
+    if (ReadFigure(report, QLatin1StringView("Pages active:"), bytes))
+        stats[QStringLiteral("Active")] = bytes;
+    if (ReadFigure(report, QLatin1StringView("Pages wired down:"), bytes))
+        stats[QStringLiteral("Wired")] = bytes;
+
+    stats[QStringLiteral("Used")] = qlonglong(quint64(stats[QStringLiteral("Inactive")].toLongLong())
+        + quint64(stats[QStringLiteral("Active")].toLongLong())
+        + quint64(stats[QStringLiteral("Wired")].toLongLong()));
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "stats/StatsMap.h"
+
+// Reads the page counts of a memory statistics report into stats as byte
+// counts and sets "Used". A figure whose line is missing keeps its value.
+void ReadStats(const QString& report, StatsMap& stats);

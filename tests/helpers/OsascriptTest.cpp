@@ -1,0 +1,354 @@
+#include "osascript/ShellScript.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+struct InterpreterRun {
+    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    int exitCode = 0;
+    QByteArray output;
+    QByteArray errors;
+};
+
+std::string_view View(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString ResourcesFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).canonicalPath();
+}
+
+const QStringList kArguments{QStringLiteral("-l"), QStringLiteral("AppleScript")};
+
+// Runs the interpreter the way the program does: script on standard input,
+// input closed, then read to the end.
+std::optional<InterpreterRun> RunInterpreter(const QByteArray& script, const QStringList& arguments = kArguments,
+                                             const QProcessEnvironment& environment =
+                                                 QProcessEnvironment::systemEnvironment())
+{
+    QProcess interpreter;
+    interpreter.setProcessEnvironment(environment);
+    interpreter.start(ResourcesFolder() + QStringLiteral("/osascript"), arguments);
+    interpreter.write(script);
+    interpreter.closeWriteChannel();
+    if (!interpreter.waitForFinished(-1))
+        return std::nullopt;
+    return InterpreterRun{interpreter.exitStatus(), interpreter.exitCode(), interpreter.readAllStandardOutput(),
+                          interpreter.readAllStandardError()};
+}
+
+}
+
+class OsascriptTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesShellScript_data();
+    void parsesShellScript();
+    void rejectsScript_data();
+    void rejectsScript();
+    void convertsOutput_data();
+    void convertsOutput();
+    void printsShellOutput_data();
+    void printsShellOutput();
+    void reportsFailingCommand_data();
+    void reportsFailingCommand();
+    void runsNothingForBadScript_data();
+    void runsNothingForBadScript();
+    void rejectsCommandLine_data();
+    void rejectsCommandLine();
+    void putsResourcesFirstOnPath_data();
+    void putsResourcesFirstOnPath();
+    void runsVmStatFromResources();
+};
+
+void OsascriptTest::parsesShellScript_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("command");
+
+    QTest::newRow("plain text") << QByteArray("do shell script \"vm_stat\"") << QByteArray("vm_stat");
+    QTest::newRow("escaped quotes") << QByteArray(R"(do shell script "echo \"hi\"")") << QByteArray(R"(echo "hi")");
+    QTest::newRow("escaped backslash") << QByteArray(R"(do shell script "a\\b")") << QByteArray(R"(a\b)");
+    QTest::newRow("escaped backslash before n") << QByteArray(R"(do shell script "\\n")") << QByteArray(R"(\n)");
+    QTest::newRow("line feed escape") << QByteArray(R"(do shell script "a\nb")") << QByteArray("a\nb");
+    QTest::newRow("tab escape") << QByteArray(R"(do shell script "a\tb")") << QByteArray("a\tb");
+    QTest::newRow("carriage return escape") << QByteArray(R"(do shell script "a\rb")") << QByteArray("a\rb");
+    QTest::newRow("line break inside the string") << QByteArray("do shell script \"a\nb\"") << QByteArray("a\nb");
+    QTest::newRow("empty string") << QByteArray("do shell script \"\"") << QByteArray();
+    QTest::newRow("blank lines and blanks around")
+        << QByteArray("\n\n \t do shell script \"x\"  \t\n\n") << QByteArray("x");
+    QTest::newRow("CRLF line breaks around") << QByteArray("\r\ndo shell script \"x\"\r\n") << QByteArray("x");
+    QTest::newRow("keywords in capitals") << QByteArray("DO Shell SCRIPT \"x\"") << QByteArray("x");
+}
+
+void OsascriptTest::parsesShellScript()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, command);
+
+    const auto parsed = AppleScript::ParseScript(View(script));
+    const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed);
+    QVERIFY2(!error, error ? error->message.c_str() : "");
+    const auto* statement = std::get_if<AppleScript::Statement>(&parsed);
+    const auto* shellScript = std::get_if<AppleScript::DoShellScript>(statement);
+    QVERIFY(shellScript);
+    QCOMPARE(QByteArray::fromStdString(shellScript->command), command);
+}
+
+void OsascriptTest::rejectsScript_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("description");
+
+    QTest::newRow("empty script")
+        << QByteArray() << QByteArray(R"(0:0: syntax error: Expected "do shell script" but found end of script. (-2741))");
+    QTest::newRow("unterminated string")
+        << QByteArray(R"(do shell script "abc)")
+        << QByteArray(R"(20:20: syntax error: Expected '"' but found end of script. (-2741))");
+    QTest::newRow("unknown escape")
+        << QByteArray(R"(do shell script "a\q")")
+        << QByteArray(R"(18:20: syntax error: Expected an escape of \", \\, \n, \t or \r in a string but found )"
+                      R"(unknown token. (-2741))");
+    QTest::newRow("string ends in a backslash")
+        << QByteArray(R"(do shell script "abc\)")
+        << QByteArray(R"(20:21: syntax error: Expected an escape of \", \\, \n, \t or \r in a string but found )"
+                      R"(unknown token. (-2741))");
+    QTest::newRow("NUL in the string")
+        << QByteArray("do shell script \"a\0b\"", 21)
+        << QByteArray("18:19: syntax error: A string can't hold a NUL character. (-2740)");
+    QTest::newRow("trailing word")
+        << QByteArray(R"(do shell script "x" extra)")
+        << QByteArray("20:25: syntax error: Expected end of script but found identifier. (-2741)");
+    QTest::newRow("trailing operator")
+        << QByteArray(R"(do shell script "x" & "y")")
+        << QByteArray("20:21: syntax error: A unknown token can't go here. (-2740)");
+    QTest::newRow("second statement")
+        << QByteArray("do shell script \"x\"\ndo shell script \"y\"")
+        << QByteArray("20:22: syntax error: Expected end of script but found identifier. (-2741)");
+    QTest::newRow("other command")
+        << QByteArray(R"(display dialog "x")")
+        << QByteArray(R"(0:7: syntax error: Expected "do shell script" but found identifier. (-2741))");
+    QTest::newRow("tell block")
+        << QByteArray("tell application \"System Events\"\n    get the name of every login item\nend tell\n")
+        << QByteArray(R"(0:4: syntax error: Expected "do shell script" but found identifier. (-2741))");
+    QTest::newRow("misspelt keyword")
+        << QByteArray(R"(do shel script "x")")
+        << QByteArray(R"(3:7: syntax error: Expected "shell" but found identifier. (-2741))");
+    QTest::newRow("line break between keywords")
+        << QByteArray("do shell\nscript \"x\"")
+        << QByteArray(R"(8:9: syntax error: Expected "script" but found end of line. (-2741))");
+    QTest::newRow("no command")
+        << QByteArray("do shell script")
+        << QByteArray("15:15: syntax error: Expected a string but found end of script. (-2741)");
+    QTest::newRow("command not a string")
+        << QByteArray("do shell script vm_stat")
+        << QByteArray("16:23: syntax error: Expected a string but found identifier. (-2741)");
+}
+
+void OsascriptTest::rejectsScript()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, description);
+
+    const auto parsed = AppleScript::ParseScript(View(script));
+    const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed);
+    QVERIFY(error);
+    QCOMPARE(QByteArray::fromStdString(AppleScript::DescribeSyntaxError(*error)), description);
+}
+
+void OsascriptTest::convertsOutput_data()
+{
+    QTest::addColumn<QByteArray>("shellOutput");
+    QTest::addColumn<QByteArray>("printed");
+
+    QTest::newRow("no output") << QByteArray() << QByteArray("\n");
+    QTest::newRow("one line") << QByteArray("abc\n") << QByteArray("abc\n");
+    QTest::newRow("no trailing line ending") << QByteArray("abc") << QByteArray("abc\n");
+    QTest::newRow("line feeds") << QByteArray("a\nb\nc\n") << QByteArray("a\rb\rc\n");
+    QTest::newRow("CRLF line endings") << QByteArray("a\r\nb\r\n") << QByteArray("a\rb\n");
+    QTest::newRow("only one trailing line ending removed") << QByteArray("a\n\n") << QByteArray("a\r\n");
+    QTest::newRow("empty lines inside") << QByteArray("a\n\nb") << QByteArray("a\r\rb\n");
+    QTest::newRow("lone carriage return kept") << QByteArray("a\rb\n") << QByteArray("a\rb\n");
+}
+
+void OsascriptTest::convertsOutput()
+{
+    QFETCH(QByteArray, shellOutput);
+    QFETCH(QByteArray, printed);
+
+    QCOMPARE(QByteArray::fromStdString(AppleScript::ShellResultText(View(shellOutput))), printed);
+}
+
+void OsascriptTest::printsShellOutput_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("escaped quotes reach the shell")
+        << QByteArray(R"(do shell script "printf '%s' \"a  b\"")") << QByteArray("a  b\n");
+    QTest::newRow("lines end in carriage returns")
+        << QByteArray(R"(do shell script "printf 'one\\ntwo\\n\\n'")") << QByteArray("one\rtwo\r\n");
+    QTest::newRow("silent command prints an empty line") << QByteArray(R"(do shell script "true")")
+                                                         << QByteArray("\n");
+    QTest::newRow("standard input is /dev/null")
+        << QByteArray(R"(do shell script "readlink /proc/self/fd/0")") << QByteArray("/dev/null\n");
+}
+
+void OsascriptTest::printsShellOutput()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, output);
+
+    const std::optional<InterpreterRun> run = RunInterpreter(script);
+    QVERIFY(run);
+    QCOMPARE(run->errors, QByteArray());
+    QCOMPARE(run->exitCode, 0);
+    QCOMPARE(run->output, output);
+}
+
+void OsascriptTest::reportsFailingCommand_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("errorText");
+
+    QTest::newRow("non-zero exit status")
+        << QByteArray(R"(do shell script "echo partial; echo broken >&2; exit 3")") << QByteArray("broken\n");
+    QTest::newRow("status in the summary")
+        << QByteArray(R"(do shell script "echo partial; exit 3")") << QByteArray("non-zero status. (3)");
+    QTest::newRow("killed by a signal")
+        << QByteArray(R"(do shell script "echo partial; kill -KILL $$")") << QByteArray("killed by signal 9");
+    QTest::newRow("command not found")
+        << QByteArray(R"(do shell script "kestrova_no_such_command")") << QByteArray("not found");
+}
+
+void OsascriptTest::reportsFailingCommand()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, errorText);
+
+    const std::optional<InterpreterRun> run = RunInterpreter(script);
+    QVERIFY(run);
+    QCOMPARE(run->exitStatus, QProcess::NormalExit);
+    QCOMPARE(run->exitCode, 1);
+    QCOMPARE(run->output, QByteArray());
+    QVERIFY2(run->errors.contains(errorText), run->errors.constData());
+}
+
+void OsascriptTest::runsNothingForBadScript_data()
+{
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("unterminated string") << QStringLiteral("do shell script \"touch %1");
+    QTest::newRow("trailing garbage") << QStringLiteral("do shell script \"touch %1\" extra");
+    QTest::newRow("unknown script") << QStringLiteral("run script \"touch %1\"");
+}
+
+void OsascriptTest::runsNothingForBadScript()
+{
+    QFETCH(QString, script);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString marker = folder.filePath(QStringLiteral("ran"));
+
+    const std::optional<InterpreterRun> run = RunInterpreter(script.arg(marker).toUtf8());
+    QVERIFY(run);
+    QCOMPARE(run->exitCode, 1);
+    QCOMPARE(run->output, QByteArray());
+    QVERIFY2(run->errors.contains(": syntax error: "), run->errors.constData());
+    QVERIFY(!QFile::exists(marker));
+}
+
+void OsascriptTest::rejectsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("script on the command line")
+        << QStringList{QStringLiteral("-e"), QStringLiteral("do shell script \"true\"")};
+    QTest::newRow("other language") << QStringList{QStringLiteral("-l"), QStringLiteral("JavaScript")};
+    QTest::newRow("language in lower case") << QStringList{QStringLiteral("-l"), QStringLiteral("applescript")};
+    QTest::newRow("language without option") << QStringList{QStringLiteral("AppleScript")};
+    QTest::newRow("script file after the language")
+        << QStringList{QStringLiteral("-l"), QStringLiteral("AppleScript"), QStringLiteral("script.scpt")};
+}
+
+void OsascriptTest::rejectsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+
+    const std::optional<InterpreterRun> run = RunInterpreter("do shell script \"echo ran\"", arguments);
+    QVERIFY(run);
+    QCOMPARE(run->exitCode, 1);
+    QCOMPARE(run->output, QByteArray());
+    QVERIFY2(run->errors.contains("usage: osascript -l AppleScript"), run->errors.constData());
+}
+
+void OsascriptTest::putsResourcesFirstOnPath_data()
+{
+    // "{other}" stands for a folder that holds a vm_stat of its own.
+    QTest::addColumn<QString>("inheritedPath");
+    QTest::addColumn<QString>("pathAfterResources");
+
+    QTest::newRow("inherited PATH with another vm_stat")
+        << QStringLiteral("{other}:/usr/bin:/bin") << QStringLiteral("{other}:/usr/bin:/bin");
+    QTest::newRow("no PATH") << QString() << QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
+}
+
+void OsascriptTest::putsResourcesFirstOnPath()
+{
+    QFETCH(QString, inheritedPath);
+    QFETCH(QString, pathAfterResources);
+
+    QTemporaryDir otherTools;
+    QVERIFY(otherTools.isValid());
+    QFile otherVmStat(otherTools.filePath(QStringLiteral("vm_stat")));
+    QVERIFY(otherVmStat.open(QIODevice::WriteOnly));
+    otherVmStat.write("#!/bin/sh\necho other\n");
+    otherVmStat.close();
+    QVERIFY(otherVmStat.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString placeholder = QStringLiteral("{other}");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("PATH"));
+    if (!inheritedPath.isNull())
+        environment.insert(QStringLiteral("PATH"), inheritedPath.replace(placeholder, otherTools.path()));
+
+    const std::optional<InterpreterRun> run =
+        RunInterpreter(R"(do shell script "command -v vm_stat; echo \"$PATH\"")", kArguments, environment);
+    QVERIFY(run);
+    QCOMPARE(run->errors, QByteArray());
+    const QString resources = ResourcesFolder();
+    const QString expected = resources + QStringLiteral("/vm_stat\r") + resources + QLatin1Char(':')
+                             + pathAfterResources.replace(placeholder, otherTools.path()) + QLatin1Char('\n');
+    QCOMPARE(QString::fromUtf8(run->output), expected);
+}
+
+void OsascriptTest::runsVmStatFromResources()
+{
+    const std::optional<InterpreterRun> run = RunInterpreter("do shell script \"vm_stat\"");
+    QVERIFY(run);
+    QCOMPARE(run->errors, QByteArray());
+    QCOMPARE(run->exitCode, 0);
+    QVERIFY2(run->output.startsWith("Mach Virtual Memory Statistics: (page size of 4096 bytes)\rPages free:"),
+             run->output.constData());
+    QVERIFY(run->output.endsWith(".\n"));
+    QCOMPARE(run->output.count('\n'), 1);
+    QVERIFY(run->output.contains("\rPages wired down:"));
+}
+
+QTEST_GUILESS_MAIN(OsascriptTest)
+#include "OsascriptTest.moc"

@@ -1,0 +1,344 @@
+#include "vm_stat/MemInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+// Every page list a whole number of 4 KiB pages, so the expected counts are
+// exact: 262144 pages in all, 31744 of them on no list.
+const QByteArray kMemInfoFixture =
+    "MemTotal:        1048576 kB\n"
+    "MemFree:          409600 kB\n"
+    "MemAvailable:     600000 kB\n"
+    "Buffers:           10000 kB\n"
+    "Cached:           200000 kB\n"
+    "Active:           307200 kB\n"
+    "Inactive:         204800 kB\n"
+    "Active(anon):     102400 kB\n"
+    "Inactive(anon):    51200 kB\n"
+    "Active(file):     204800 kB\n"
+    "Inactive(file):   153600 kB\n"
+    "AnonPages:        153600 kB\n"
+    "Slab:              40000 kB\n"
+    "HugePages_Total:       0\n"
+    "Hugepagesize:       2048 kB\n";
+
+const QByteArray kVmStatFixture =
+    "nr_free_pages 102400\n"
+    "pgpgin 40000\n"
+    "pgpgout 8000\n"
+    "pswpin 30\n"
+    "pswpout 50\n"
+    "pgfault 123456\n"
+    "pgmajfault 77\n";
+
+std::string_view View(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString ResourcesFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).canonicalPath();
+}
+
+QList<QByteArray> ReportLines(const std::string& report)
+{
+    QList<QByteArray> lines = QByteArray::fromStdString(report).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The count on the line that starts with label, read the way the program
+// reads it: between the label and the next ".".
+std::optional<qulonglong> CountAfter(const QList<QByteArray>& lines, const QByteArray& label)
+{
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith(label))
+            continue;
+        const QByteArray rest = line.mid(label.size());
+        bool ok = false;
+        const qulonglong count = rest.left(rest.indexOf('.')).trimmed().toULongLong(&ok);
+        if (ok)
+            return count;
+    }
+    return std::nullopt;
+}
+
+VmStat::MemoryPages ParseFixture(const QByteArray& text)
+{
+    const auto parsed = VmStat::ParseMemInfo(View(text));
+    if (const auto* error = std::get_if<VmStat::ParseError>(&parsed))
+        qFatal("fixture rejected: %s", error->message.c_str());
+    return std::get<VmStat::MemoryPages>(parsed);
+}
+
+QByteArray MemInfoText(qulonglong total, qulonglong free, qulonglong active, qulonglong inactive)
+{
+    return "MemTotal: " + QByteArray::number(total) + " kB\nMemFree: " + QByteArray::number(free)
+           + " kB\nActive: " + QByteArray::number(active) + " kB\nInactive: " + QByteArray::number(inactive)
+           + " kB\n";
+}
+
+}
+
+class VmStatTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatsLines_data();
+    void formatsLines();
+    void listsLinesInPlatformOrder();
+    void mapsFixture_data();
+    void mapsFixture();
+    void computesWiredDown_data();
+    void computesWiredDown();
+    void rejectsMemInfo_data();
+    void rejectsMemInfo();
+    void convertsPagingCounters_data();
+    void convertsPagingCounters();
+    void realReportAddsUpToMemTotal();
+    void rejectsArguments_data();
+    void rejectsArguments();
+};
+
+void VmStatTest::formatsLines_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("header") << 0 << QByteArray("Mach Virtual Memory Statistics: (page size of 4096 bytes)");
+    QTest::newRow("one-digit count") << 1 << QByteArray("Pages free:                                   1.");
+    QTest::newRow("quoted label") << 8 << QByteArray("\"Translation faults\":                         7.");
+    QTest::newRow("sixteen digits fill the column")
+        << 13 << QByteArray("File-backed pages:             1234567890123456.");
+    QTest::newRow("wider count pushes the stop out")
+        << 14 << QByteArray("Anonymous pages:               18446744073709551615.");
+    QTest::newRow("longest label") << 16 << QByteArray("Pages occupied by compressor:                 0.");
+    QTest::newRow("last line") << 22 << QByteArray("Swapouts:                                    12.");
+}
+
+void VmStatTest::formatsLines()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, line);
+
+    VmStat::MemoryPages memory;
+    memory.free = 1;
+    memory.fileBacked = 1234567890123456ULL;
+    memory.anonymous = 18446744073709551615ULL;
+    VmStat::PagingCounts paging;
+    paging.translationFaults = 7;
+    paging.swapouts = 12;
+
+    const std::string report = VmStat::FormatReport(memory, paging);
+    QVERIFY(report.back() == '\n');
+    const QList<QByteArray> lines = ReportLines(report);
+    QVERIFY(index < lines.size());
+    QCOMPARE(lines.at(index), line);
+}
+
+void VmStatTest::listsLinesInPlatformOrder()
+{
+    const QList<QByteArray> expected{
+        "Pages free:", "Pages active:", "Pages inactive:", "Pages speculative:", "Pages throttled:",
+        "Pages wired down:", "Pages purgeable:", "\"Translation faults\":", "Pages copy-on-write:",
+        "Pages zero filled:", "Pages reactivated:", "Pages purged:", "File-backed pages:", "Anonymous pages:",
+        "Pages stored in compressor:", "Pages occupied by compressor:", "Decompressions:", "Compressions:",
+        "Pageins:", "Pageouts:", "Swapins:", "Swapouts:"};
+
+    QList<QByteArray> labels;
+    const QList<QByteArray> lines = ReportLines(VmStat::FormatReport({}, {}));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QCOMPARE(lines.at(i).size(), 48);
+        QVERIFY(lines.at(i).endsWith("0."));
+        labels.append(lines.at(i).left(30).trimmed());
+    }
+    QCOMPARE(labels, expected);
+}
+
+void VmStatTest::mapsFixture_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<qulonglong>("count");
+
+    QTest::newRow("free is MemFree") << QByteArray("Pages free:") << 102400ULL;
+    QTest::newRow("active is Active") << QByteArray("Pages active:") << 76800ULL;
+    QTest::newRow("inactive is Inactive") << QByteArray("Pages inactive:") << 51200ULL;
+    QTest::newRow("no speculative list") << QByteArray("Pages speculative:") << 0ULL;
+    QTest::newRow("wired is the rest of MemTotal") << QByteArray("Pages wired down:") << 31744ULL;
+    QTest::newRow("file-backed is both file lists") << QByteArray("File-backed pages:") << 89600ULL;
+    QTest::newRow("anonymous is AnonPages") << QByteArray("Anonymous pages:") << 38400ULL;
+    QTest::newRow("faults are pgfault") << QByteArray("\"Translation faults\":") << 123456ULL;
+    QTest::newRow("pageins from kibibytes") << QByteArray("Pageins:") << 10000ULL;
+    QTest::newRow("pageouts from kibibytes") << QByteArray("Pageouts:") << 2000ULL;
+    QTest::newRow("swapins in pages") << QByteArray("Swapins:") << 30ULL;
+    QTest::newRow("swapouts in pages") << QByteArray("Swapouts:") << 50ULL;
+    QTest::newRow("no compressor") << QByteArray("Pages stored in compressor:") << 0ULL;
+}
+
+void VmStatTest::mapsFixture()
+{
+    QFETCH(QByteArray, label);
+    QFETCH(qulonglong, count);
+
+    const std::string report =
+        VmStat::FormatReport(ParseFixture(kMemInfoFixture), VmStat::ParseVmStat(View(kVmStatFixture), 4096));
+    const std::optional<qulonglong> found = CountAfter(ReportLines(report), label);
+    QVERIFY(found);
+    QCOMPARE(*found, count);
+}
+
+void VmStatTest::computesWiredDown_data()
+{
+    QTest::addColumn<qulonglong>("totalKiB");
+    QTest::addColumn<qulonglong>("freeKiB");
+    QTest::addColumn<qulonglong>("activeKiB");
+    QTest::addColumn<qulonglong>("inactiveKiB");
+    QTest::addColumn<qulonglong>("wiredPages");
+
+    QTest::newRow("remainder of the total") << 4000ULL << 400ULL << 800ULL << 1200ULL << 400ULL;
+    QTest::newRow("lists fill the total") << 1200ULL << 400ULL << 400ULL << 400ULL << 0ULL;
+    QTest::newRow("lists overshoot the total") << 1000ULL << 600ULL << 300ULL << 200ULL << 0ULL;
+    QTest::newRow("sizes below a page round down") << 4003ULL << 3ULL << 3ULL << 3ULL << 1000ULL;
+}
+
+void VmStatTest::computesWiredDown()
+{
+    QFETCH(qulonglong, totalKiB);
+    QFETCH(qulonglong, freeKiB);
+    QFETCH(qulonglong, activeKiB);
+    QFETCH(qulonglong, inactiveKiB);
+    QFETCH(qulonglong, wiredPages);
+
+    const VmStat::MemoryPages pages = ParseFixture(MemInfoText(totalKiB, freeKiB, activeKiB, inactiveKiB));
+    QCOMPARE(pages.wiredDown, wiredPages);
+    const qulonglong lists = pages.free + pages.active + pages.inactive;
+    QCOMPARE(lists + pages.wiredDown, std::max(lists, totalKiB / 4));
+}
+
+void VmStatTest::rejectsMemInfo_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("empty text") << QByteArray() << QByteArray("no MemTotal line");
+    QTest::newRow("no MemTotal") << QByteArray("MemFree: 1 kB\nActive: 1 kB\nInactive: 1 kB\n")
+                                 << QByteArray("no MemTotal line");
+    QTest::newRow("no MemFree") << QByteArray("MemTotal: 9 kB\nActive: 1 kB\nInactive: 1 kB\n")
+                                << QByteArray("no MemFree line");
+    QTest::newRow("only the anon and file halves of Active")
+        << QByteArray("MemTotal: 9 kB\nMemFree: 1 kB\nActive(anon): 1 kB\nActive(file): 1 kB\nInactive: 1 kB\n")
+        << QByteArray("no Active line");
+    QTest::newRow("no Inactive") << QByteArray("MemTotal: 9 kB\nMemFree: 1 kB\nActive: 1 kB\n")
+                                 << QByteArray("no Inactive line");
+    QTest::newRow("count is not a number") << MemInfoText(9, 1, 1, 1).replace("MemFree: 1", "MemFree: lots")
+                                           << QByteArray("the MemFree line does not hold a size in kB");
+    QTest::newRow("count without unit") << MemInfoText(9, 1, 1, 1).replace("Active: 1 kB", "Active: 1")
+                                        << QByteArray("the Active line does not hold a size in kB");
+    QTest::newRow("count out of range")
+        << MemInfoText(9, 1, 1, 1).replace("MemTotal: 9", "MemTotal: 99999999999999999999")
+        << QByteArray("the MemTotal line does not hold a size in kB");
+}
+
+void VmStatTest::rejectsMemInfo()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, message);
+
+    const auto parsed = VmStat::ParseMemInfo(View(text));
+    const auto* error = std::get_if<VmStat::ParseError>(&parsed);
+    QVERIFY(error);
+    QCOMPARE(QByteArray::fromStdString(error->message), message);
+}
+
+void VmStatTest::convertsPagingCounters_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qulonglong>("kernelPageSize");
+    QTest::addColumn<QList<qulonglong>>("faultsInsOutsSwapinsSwapouts");
+
+    QTest::newRow("4 KiB kernel pages") << kVmStatFixture << 4096ULL
+                                        << QList<qulonglong>{123456, 10000, 2000, 30, 50};
+    QTest::newRow("16 KiB kernel pages") << kVmStatFixture << 16384ULL
+                                         << QList<qulonglong>{123456, 10000, 2000, 120, 200};
+    QTest::newRow("unreadable file leaves 0") << QByteArray() << 4096ULL << QList<qulonglong>{0, 0, 0, 0, 0};
+    QTest::newRow("malformed counter leaves 0") << QByteArray("pgfault many\npgpgin 8\n") << 4096ULL
+                                                << QList<qulonglong>{0, 2, 0, 0, 0};
+}
+
+void VmStatTest::convertsPagingCounters()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qulonglong, kernelPageSize);
+    QFETCH(QList<qulonglong>, faultsInsOutsSwapinsSwapouts);
+
+    const VmStat::PagingCounts counts = VmStat::ParseVmStat(View(text), kernelPageSize);
+    const QList<qulonglong> actual{counts.translationFaults, counts.pageins, counts.pageouts, counts.swapins,
+                                   counts.swapouts};
+    QCOMPARE(actual, faultsInsOutsSwapinsSwapouts);
+}
+
+void VmStatTest::realReportAddsUpToMemTotal()
+{
+    QFile memInfo(QStringLiteral("/proc/meminfo"));
+    QVERIFY(memInfo.open(QIODevice::ReadOnly));
+    const QByteArray memInfoText = memInfo.readAll();
+    const QByteArray totalLine = memInfoText.left(memInfoText.indexOf('\n'));
+    QVERIFY(totalLine.startsWith("MemTotal:"));
+    bool ok = false;
+    const qulonglong totalPages = totalLine.mid(9).replace("kB", "").trimmed().toULongLong(&ok) / 4;
+    QVERIFY(ok);
+
+    QProcess vmStat;
+    vmStat.start(ResourcesFolder() + QStringLiteral("/vm_stat"), {});
+    QVERIFY(vmStat.waitForFinished(-1));
+    QCOMPARE(vmStat.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vmStat.exitCode(), 0);
+    QCOMPARE(vmStat.readAllStandardError(), QByteArray());
+
+    const QList<QByteArray> lines = ReportLines(vmStat.readAllStandardOutput().toStdString());
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first(), QByteArray("Mach Virtual Memory Statistics: (page size of 4096 bytes)"));
+    qulonglong sum = 0;
+    for (const char* label : {"Pages free:", "Pages active:", "Pages inactive:", "Pages wired down:"}) {
+        const std::optional<qulonglong> count = CountAfter(lines, label);
+        QVERIFY2(count, label);
+        sum += *count;
+    }
+    const qulonglong difference = sum > totalPages ? sum - totalPages : totalPages - sum;
+    QVERIFY2(difference <= 4, qPrintable(QStringLiteral("%1 pages listed, %2 in MemTotal").arg(sum).arg(totalPages)));
+}
+
+void VmStatTest::rejectsArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("interval") << QStringList{QStringLiteral("1")};
+    QTest::newRow("count and interval") << QStringList{QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("1")};
+}
+
+void VmStatTest::rejectsArguments()
+{
+    QFETCH(QStringList, arguments);
+
+    QProcess vmStat;
+    vmStat.start(ResourcesFolder() + QStringLiteral("/vm_stat"), arguments);
+    QVERIFY(vmStat.waitForFinished(-1));
+    QCOMPARE(vmStat.exitCode(), 1);
+    QCOMPARE(vmStat.readAllStandardOutput(), QByteArray());
+    QVERIFY(vmStat.readAllStandardError().contains("usage: vm_stat"));
+}
+
+QTEST_GUILESS_MAIN(VmStatTest)
+#include "VmStatTest.moc"

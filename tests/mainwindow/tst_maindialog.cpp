@@ -1,0 +1,280 @@
+#include "mainwindow/MainDialog.h"
+#include "platform/Global.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// The interpreter prints whatever report the test has put beside it.
+void InstallInterpreter()
+{
+    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/osascript"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ncat \"${0%/*}/report\" 2>/dev/null\n");
+    QVERIFY(file.commit());
+    QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void SetReport(const QByteArray& report)
+{
+    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/report"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(report);
+    QVERIFY(file.commit());
+}
+
+const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\r"
+                                 "Pages free:                              250000.\r"
+                                 "Pages active:                            400000.\r"
+                                 "Pages inactive:                          300000.\r"
+                                 "Pages speculative:                        20000.\r"
+                                 "Pages wired down:                         75000.\n";
+
+QString LabelText(const MainDialog& window, const char* name)
+{
+    return window.findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+void SendMouse(QWidget& window, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               const QPointF& local)
+{
+    QMouseEvent event(type, local, window.mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&window, &event);
+}
+
+QColor CircleColourShown(MainDialog& window)
+{
+    // Inside the close circle, clear of the cross drawn through its centre.
+    return window.grab().toImage().pixelColor(6, 11);
+}
+
+void Hover(MainDialog& window)
+{
+    QEnterEvent enter(QPointF(30, 30), QPointF(30, 30), window.mapToGlobal(QPointF(30, 30)));
+    QApplication::sendEvent(&window, &enter);
+}
+
+void Leave(MainDialog& window)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window, &leave);
+}
+
+}
+
+class TestMainDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void sampleFillsTheLabels();
+    void emptyReportOnFirstSampleShowsZeros();
+    void hiddenWindowKeepsItsChartUnlessForced();
+    void dragMovesTheWindow_data();
+    void dragMovesTheWindow();
+    void closeCircleOnlyWhenFramelessAndHovered();
+    void releaseInTheSquareHides_data();
+    void releaseInTheSquareHides();
+    void styleChoosesOneWaitIndicator();
+    void stateSurvivesARestart();
+
+private:
+    const QColor circleGrey{165, 165, 165};
+};
+
+void TestMainDialog::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    InstallInterpreter();
+}
+
+void TestMainDialog::init()
+{
+    QSettings().clear();
+    SetReport(WorkedExample);
+}
+
+void TestMainDialog::sampleFillsTheLabels()
+{
+    MainDialog window;
+    QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("1.03 GB"));
+    QCOMPARE(LabelText(window, "labelInactive"), QStringLiteral("1.14 GB"));
+    QCOMPARE(LabelText(window, "labelActive"), QStringLiteral("1.53 GB"));
+    QCOMPARE(LabelText(window, "labelWired"), QStringLiteral("293.0 MB"));
+    QCOMPARE(LabelText(window, "labelUsed"), QStringLiteral("2.96 GB"));
+    QCOMPARE(LabelText(window, "labelTotal"), QStringLiteral("3.99 GB"));
+
+    // A report without the free line keeps the free figure it had.
+    SetReport("Pages active: 1.\rPages inactive: 2.\rPages wired down: 3.\n");
+    window.UpdateStats();
+    QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("1.03 GB"));
+    QCOMPARE(LabelText(window, "labelUsed"), QStringLiteral("24 KB"));
+}
+
+void TestMainDialog::emptyReportOnFirstSampleShowsZeros()
+{
+    SetReport(QByteArray());
+    MainDialog window;
+    for (const char* label : {"labelFree", "labelInactive", "labelActive", "labelWired", "labelUsed"})
+        QCOMPARE(LabelText(window, label), QStringLiteral("0 bytes"));
+    QCOMPARE(LabelText(window, "labelTotal"), QStringLiteral("5.1 MB"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("labelPieChart"))->pixmap().size(), QSize(72, 72));
+}
+
+void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
+{
+    MainDialog window;
+    auto* chart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"));
+    const qint64 first = chart->pixmap().cacheKey();
+    QVERIFY(!chart->pixmap().isNull());
+
+    SetReport("Pages free: 1.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n");
+    window.UpdateStats(false);
+    QCOMPARE(chart->pixmap().cacheKey(), first);
+    QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("4 KB"));
+
+    window.UpdateStats(true);
+    const qint64 forced = chart->pixmap().cacheKey();
+    QVERIFY(forced != first);
+
+    window.show();
+    window.UpdateStats(false);
+    QVERIFY(chart->pixmap().cacheKey() != forced);
+}
+
+void TestMainDialog::dragMovesTheWindow_data()
+{
+    QTest::addColumn<bool>("frameless");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("moved");
+
+    QTest::newRow("left, title bar") << false << Qt::LeftButton << QPoint(30, 20);
+    QTest::newRow("left, frameless") << true << Qt::LeftButton << QPoint(-15, 40);
+    QTest::newRow("right does not drag") << true << Qt::RightButton << QPoint(0, 0);
+}
+
+void TestMainDialog::dragMovesTheWindow()
+{
+    QFETCH(bool, frameless);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, moved);
+
+    MainDialog window;
+    if (frameless)
+        window.setWindowFlags(Qt::WindowSystemMenuHint | Qt::FramelessWindowHint);
+    window.move(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+
+    SendMouse(window, QEvent::MouseButtonPress, button, button, QPointF(50, 50));
+    const QPointF target = QPointF(50, 50) + QPointF(button == Qt::LeftButton ? moved : QPoint(30, 20));
+    SendMouse(window, QEvent::MouseMove, Qt::NoButton, button, target);
+    QCOMPARE(window.pos(), start + moved);
+}
+
+void TestMainDialog::closeCircleOnlyWhenFramelessAndHovered()
+{
+    MainDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Hover(window);
+    QVERIFY(CircleColourShown(window) != circleGrey);
+    Leave(window);
+
+    window.setWindowFlags(Qt::WindowSystemMenuHint | Qt::FramelessWindowHint);
+    window.show();
+    QVERIFY(CircleColourShown(window) != circleGrey);
+    Hover(window);
+    QCOMPARE(CircleColourShown(window), circleGrey);
+    Leave(window);
+    QVERIFY(CircleColourShown(window) != circleGrey);
+
+    // A drag counts as hovering too.
+    SendMouse(window, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(50, 50));
+    SendMouse(window, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(60, 60));
+    QCOMPARE(CircleColourShown(window), circleGrey);
+}
+
+void TestMainDialog::releaseInTheSquareHides_data()
+{
+    QTest::addColumn<bool>("frameless");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("frameless, in the circle") << true << Qt::LeftButton << QPointF(10, 10) << true;
+    QTest::newRow("frameless, corner of the square") << true << Qt::LeftButton << QPointF(4.5, 4.5) << true;
+    QTest::newRow("frameless, outside") << true << Qt::LeftButton << QPointF(30, 30) << false;
+    QTest::newRow("frameless, right button") << true << Qt::RightButton << QPointF(10, 10) << false;
+    QTest::newRow("title bar") << false << Qt::LeftButton << QPointF(10, 10) << false;
+}
+
+void TestMainDialog::releaseInTheSquareHides()
+{
+    QFETCH(bool, frameless);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPointF, at);
+    QFETCH(bool, hidden);
+
+    MainDialog window;
+    if (frameless)
+        window.setWindowFlags(Qt::WindowSystemMenuHint | Qt::FramelessWindowHint);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SendMouse(window, QEvent::MouseButtonRelease, button, Qt::NoButton, at);
+    QCOMPARE(window.isHidden(), hidden);
+}
+
+void TestMainDialog::styleChoosesOneWaitIndicator()
+{
+    MainDialog window;
+    window.SetStyle(0);
+    window.SetStyle(2);
+    auto movies = window.findChildren<QMovie*>();
+    QCOMPARE(movies.size(), 1);
+    QCOMPARE(movies.first()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("labelWait"))->movie(), movies.first());
+
+    window.SetStyle(0);
+    movies = window.findChildren<QMovie*>();
+    QCOMPARE(movies.size(), 1);
+    QCOMPARE(movies.first()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    QCOMPARE(movies.first()->state(), QMovie::Running);
+}
+
+void TestMainDialog::stateSurvivesARestart()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/Position"), QPoint(0, 250));
+        settings.setValue(QStringLiteral("MainWindow/Warning"), true);
+        settings.setValue(QStringLiteral("Application/StartCount"), 15);
+    }
+    {
+        MainDialog window;
+        QCOMPARE(window.pos(), QPoint(0, 250));
+        QCOMPARE(QSettings().value(QStringLiteral("Application/StartCount")).toInt(), 16);
+        window.move(123, 45);
+    }
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/Position")).toPoint(), QPoint(123, 45));
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/Warning")).toBool(), true);
+}
+
+QTEST_MAIN(TestMainDialog)
+#include "tst_maindialog.moc"

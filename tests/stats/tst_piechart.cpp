@@ -1,0 +1,105 @@
+#include "stats/PieChart.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+StatsMap Figures(qlonglong free, qlonglong inactive, qlonglong active, qlonglong wired)
+{
+    return {{"Free", free}, {"Inactive", inactive}, {"Active", active}, {"Wired", wired},
+            {"Used", inactive + active + wired}};
+}
+
+// The colour on the pie at an angle in sixteenths of a degree, counter-
+// clockwise from 3 o'clock, halfway out from the centre.
+QColor ColourAt(const QImage& chart, double sixteenths)
+{
+    const double radians = sixteenths / 16.0 * M_PI / 180.0;
+    const double radius = 20.0;
+    return chart.pixelColor(int(36.0 + radius * std::cos(radians)), int(36.0 - radius * std::sin(radians)));
+}
+
+}
+
+class TestPieChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void spans_data();
+    void spans();
+    void slicesShowTheirColours();
+    void shadowRimAndTransparentCorners();
+    void noFiguresGiveTheRimAlone();
+};
+
+void TestPieChart::spans_data()
+{
+    QTest::addColumn<qlonglong>("bytes");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<int>("span");
+
+    const double example = 4280320000.0;
+    QTest::newRow("example free") << 1105920000LL << example << 1488;
+    QTest::newRow("example inactive") << 1228800000LL << example << 1653;
+    QTest::newRow("example active") << 1638400000LL << example << 2204;
+    QTest::newRow("truncated, not rounded") << 999LL << 1000.0 << 5754;
+    QTest::newRow("all of it") << 1000LL << 1000.0 << 5760;
+    QTest::newRow("beyond 32-bit product") << 4000000000LL << 8000000000.0 << 2880;
+}
+
+void TestPieChart::spans()
+{
+    QFETCH(qlonglong, bytes);
+    QFETCH(double, total);
+    QFETCH(int, span);
+    QCOMPARE(PieSpan(bytes, total), span);
+}
+
+void TestPieChart::slicesShowTheirColours()
+{
+    // The worked example: green from 1440 for 1488, blue from 2928 for 1653,
+    // yellow from 4581 for 2204 and red from 6785 for the remaining 415.
+    const QImage chart = RenderPieChart(Figures(1105920000, 1228800000, 1638400000, 307200000)).toImage();
+    QCOMPARE(chart.size(), QSize(72, 72));
+    QCOMPARE(ColourAt(chart, 1440 + 744), QColor(Qt::green));
+    QCOMPARE(ColourAt(chart, 2928 + 826), QColor(Qt::blue));
+    QCOMPARE(ColourAt(chart, 4581 + 1102), QColor(Qt::yellow));
+    QCOMPARE(ColourAt(chart, 6785 + 207), QColor(Qt::red));
+    // Either side of the red slice's truncation remainder.
+    QCOMPARE(ColourAt(chart, 4581 + 2204 - 40), QColor(Qt::yellow));
+    QCOMPARE(ColourAt(chart, 4581 + 2204 + 40), QColor(Qt::red));
+
+    const QImage allFree = RenderPieChart(Figures(1000, 0, 0, 0)).toImage();
+    for (int angle = 0; angle < 5760; angle += 360)
+        QCOMPARE(ColourAt(allFree, angle), QColor(Qt::green));
+}
+
+void TestPieChart::shadowRimAndTransparentCorners()
+{
+    const QImage chart = RenderPieChart(Figures(1, 1, 1, 1)).toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(71, 0), QPoint(0, 71), QPoint(71, 71)})
+        QCOMPARE(chart.pixelColor(corner).alpha(), 0);
+    // Inside the rim, the three discs overlap more towards the pie.
+    const int outer = chart.pixelColor(36, 0).alpha();
+    const int inner = chart.pixelColor(36, 2).alpha();
+    QVERIFY(outer > 0);
+    QVERIFY(inner > outer);
+    QCOMPARE(qRed(chart.pixel(36, 2)), qGreen(chart.pixel(36, 2)));
+    QCOMPARE(chart.pixelColor(36, 36).alpha(), 255);
+}
+
+void TestPieChart::noFiguresGiveTheRimAlone()
+{
+    const QImage chart = RenderPieChart(StatsMap()).toImage();
+    QCOMPARE(chart.size(), QSize(72, 72));
+    QVERIFY(chart.pixelColor(36, 36).alpha() > 0);
+    QVERIFY(chart.pixelColor(36, 36).alpha() < 64);
+    QCOMPARE(chart.pixelColor(0, 0).alpha(), 0);
+}
+
+QTEST_MAIN(TestPieChart)
+#include "tst_piechart.moc"

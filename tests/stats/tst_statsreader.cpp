@@ -1,0 +1,127 @@
+#include "stats/StatsReader.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QString Line(const char* label, qlonglong pages)
+{
+    return QStringLiteral("%1 %2.\n").arg(QLatin1String(label), -30).arg(pages, 16);
+}
+
+// The report of a machine with 250,000 free, 20,000 speculative, 300,000
+// inactive, 400,000 active and 75,000 wired pages.
+QString WorkedExample()
+{
+    return QStringLiteral("Mach Virtual Memory Statistics: (page size of 4096 bytes)\n")
+        + Line("Pages free:", 250000) + Line("Pages active:", 400000) + Line("Pages inactive:", 300000)
+        + Line("Pages speculative:", 20000) + Line("Pages throttled:", 0) + Line("Pages wired down:", 75000)
+        + Line("Pages purgeable:", 12);
+}
+
+}
+
+class TestStatsReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedExample();
+    void oneLine_data();
+    void oneLine();
+    void missingKeyKeepsPreviousValue();
+    void emptyTextKeepsEverything();
+    void damagedReportsNeverCrash();
+};
+
+void TestStatsReader::workedExample()
+{
+    StatsMap stats;
+    ReadStats(WorkedExample(), stats);
+    QCOMPARE(stats.value("Free").toLongLong(), 1105920000LL);
+    QCOMPARE(stats.value("Inactive").toLongLong(), 1228800000LL);
+    QCOMPARE(stats.value("Active").toLongLong(), 1638400000LL);
+    QCOMPARE(stats.value("Wired").toLongLong(), 307200000LL);
+    QCOMPARE(stats.value("Used").toLongLong(), 3174400000LL);
+    QCOMPARE(stats.value("Free").typeId(), QMetaType::LongLong);
+}
+
+void TestStatsReader::oneLine_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qlonglong>("bytes");
+
+    QTest::newRow("key in capitals") << "PAGES FREE: 10." << "Free" << 40960LL;
+    QTest::newRow("blanks around the count") << "Pages active:      123   ." << "Active" << 503808LL;
+    QTest::newRow("tab and line break") << "Pages inactive:\t\n7." << "Inactive" << 28672LL;
+    QTest::newRow("letters instead of a count") << "Pages wired down: 12abc." << "Wired" << 0LL;
+    QTest::newRow("no count at all") << "Pages wired down:." << "Wired" << 0LL;
+    QTest::newRow("no dot to the end") << "Pages active: 5" << "Active" << 20480LL;
+    QTest::newRow("speculative alone counts as free") << "Pages speculative: 2." << "Free" << 8192LL;
+    QTest::newRow("first occurrence wins") << "Pages free: 1.\nPages free: 2." << "Free" << 4096LL;
+    QTest::newRow("inactive is not active") << "Pages inactive: 3." << "Active" << 0LL;
+}
+
+void TestStatsReader::oneLine()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, key);
+    QFETCH(qlonglong, bytes);
+    StatsMap stats;
+    ReadStats(report, stats);
+    QCOMPARE(stats.value(key).toLongLong(), bytes);
+}
+
+void TestStatsReader::missingKeyKeepsPreviousValue()
+{
+    StatsMap stats;
+    ReadStats(WorkedExample(), stats);
+    ReadStats(Line("Pages free:", 1) + Line("Pages active:", 2), stats);
+    QCOMPARE(stats.value("Free").toLongLong(), 4096LL);
+    QCOMPARE(stats.value("Active").toLongLong(), 8192LL);
+    QCOMPARE(stats.value("Inactive").toLongLong(), 1228800000LL);
+    QCOMPARE(stats.value("Used").toLongLong(), 1228800000LL + 8192 + 307200000);
+
+    ReadStats(Line("Pages inactive:", 3), stats);
+    QCOMPARE(stats.value("Inactive").toLongLong(), 12288LL);
+}
+
+void TestStatsReader::emptyTextKeepsEverything()
+{
+    StatsMap fresh;
+    ReadStats(QString(), fresh);
+    QCOMPARE(fresh.value("Used").toLongLong(), 0LL);
+    QVERIFY(!fresh.contains("Free"));
+
+    StatsMap sampled;
+    ReadStats(WorkedExample(), sampled);
+    const StatsMap before = sampled;
+    ReadStats(QString(), sampled);
+    QCOMPARE(sampled, before);
+}
+
+void TestStatsReader::damagedReportsNeverCrash()
+{
+    const QString report = WorkedExample();
+    QRandomGenerator random(20261218);
+    for (int cut = 0; cut <= report.size(); ++cut) {
+        StatsMap stats;
+        ReadStats(report.left(cut), stats);
+        QVERIFY(stats.contains("Used"));
+    }
+    for (int round = 0; round < 2000; ++round) {
+        QString garbled = report;
+        for (int flips = 0; flips < 8; ++flips)
+            garbled[random.bounded(int(garbled.size()))] = QChar(char16_t(random.bounded(32, 127)));
+        StatsMap stats;
+        ReadStats(garbled, stats);
+    }
+    StatsMap huge;
+    ReadStats(QStringLiteral("Pages free: 9223372036854775807. Pages active: -9223372036854775808."), huge);
+    QVERIFY(huge.contains("Used"));
+}
+
+QTEST_GUILESS_MAIN(TestStatsReader)
+#include "tst_statsreader.moc"
