@@ -19,8 +19,14 @@ namespace {
 constexpr int kRuns = 200;
 constexpr double kTargetRatio = 1.5;
 
+bool SampleThroughInterpreter(QObject* parent)
+{
+    return Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), parent, true)
+        .contains(QStringLiteral("Pages free:"));
+}
+
 // Read the way the script runner reads, so that only the programs differ.
-QByteArray ReadMemInfoThroughShell(QObject* parent)
+bool ReadMemInfoThroughShell(QObject* parent)
 {
     auto* process = new QProcess(parent);
     process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("cat /proc/meminfo")},
@@ -29,25 +35,27 @@ QByteArray ReadMemInfoThroughShell(QObject* parent)
     process->waitForReadyRead(-1);
     const QByteArray output = process->readAllStandardOutput();
     process->deleteLater();
-    return output;
+    return output.contains("MemTotal:");
 }
 
-// Median wall time in milliseconds, or a negative value when a run did not
-// deliver what it should: timing a failure would say nothing.
-double MedianMilliseconds(const std::function<bool()>& sample)
-{
+struct Timing {
     std::vector<qint64> nanoseconds;
-    nanoseconds.reserve(kRuns);
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool delivered = sample();
-        nanoseconds.push_back(timer.nsecsElapsed());
-        // Outside an event loop deleteLater() would pile up process objects.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!delivered)
-            return -1;
-    }
+    bool delivered = true;
+};
+
+void TimeOnce(const std::function<bool()>& call, Timing& timing)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool delivered = call();
+    timing.nanoseconds.push_back(timer.nsecsElapsed());
+    timing.delivered = timing.delivered && delivered;
+    // Outside an event loop deleteLater() alone would pile up process objects.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double MedianMilliseconds(std::vector<qint64> nanoseconds)
+{
     std::sort(nanoseconds.begin(), nanoseconds.end());
     const std::size_t middle = nanoseconds.size() / 2;
     const double median = nanoseconds.size() % 2 == 1
@@ -67,25 +75,31 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QObject parent;
 
-    const double interpreter = MedianMilliseconds([&parent] {
-        return Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), &parent, true)
-            .contains(QStringLiteral("Pages free:"));
-    });
-    if (interpreter < 0) {
+    // Alternating the two keeps a burst of load elsewhere on the machine
+    // from landing on one side of the ratio only.
+    Timing interpreter;
+    Timing shell;
+    for (int run = 0; run < kRuns; ++run) {
+        TimeOnce([&parent] { return SampleThroughInterpreter(&parent); }, interpreter);
+        TimeOnce([&parent] { return ReadMemInfoThroughShell(&parent); }, shell);
+    }
+    // Timing a failure would say nothing.
+    if (!interpreter.delivered) {
         std::fprintf(stderr, "bench_sample: the interpreter in %s gave no vm_stat report\n",
                      qPrintable(Global::ResourcesFolder()));
         return 1;
     }
-    const double shell = MedianMilliseconds([&parent] { return ReadMemInfoThroughShell(&parent).contains("MemTotal:"); });
-    if (shell < 0) {
+    if (!shell.delivered) {
         std::fprintf(stderr, "bench_sample: /bin/sh -c 'cat /proc/meminfo' printed no MemTotal line\n");
         return 1;
     }
 
-    const double ratio = interpreter / shell;
+    const double interpreterMedian = MedianMilliseconds(interpreter.nanoseconds);
+    const double shellMedian = MedianMilliseconds(shell.nanoseconds);
+    const double ratio = interpreterMedian / shellMedian;
     std::printf("Memory sample, median wall time of %d calls each\n", kRuns);
-    std::printf("  RunAppleScript(\"do shell script \\\"vm_stat\\\"\"): %8.3f ms\n", interpreter);
-    std::printf("  QProcess /bin/sh -c 'cat /proc/meminfo':        %8.3f ms\n", shell);
+    std::printf("  RunAppleScript(\"do shell script \\\"vm_stat\\\"\"): %8.3f ms\n", interpreterMedian);
+    std::printf("  QProcess /bin/sh -c 'cat /proc/meminfo':        %8.3f ms\n", shellMedian);
     std::printf("  ratio, interpreter to shell:                   %8.2f (target at most %.2f: %s)\n", ratio,
                 kTargetRatio, ratio <= kTargetRatio ? "met" : "missed");
     return 0;

@@ -1,0 +1,111 @@
+#include "ProgramSandbox.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+}
+
+ProgramSandbox::ProgramSandbox()
+{
+    QDir().mkdir(Path(QStringLiteral("home")), OwnerOnly);
+    QDir().mkdir(ConfigHome(), OwnerOnly);
+    QDir().mkdir(RuntimeDir(), OwnerOnly);
+    QDir().mkdir(Path(QStringLiteral("tmp")), OwnerOnly);
+}
+
+ProgramSandbox::~ProgramSandbox()
+{
+    for (const auto& copy : copies) {
+        if (copy->state() == QProcess::NotRunning)
+            continue;
+        // SIGKILL also ends a copy that a test left stopped.
+        copy->kill();
+        copy->waitForFinished(StartLimitMilliseconds);
+    }
+}
+
+QString ProgramSandbox::Path(const QString& relative) const
+{
+    return relative.isEmpty() ? root.path() : root.filePath(relative);
+}
+
+QString ProgramSandbox::ConfigHome() const
+{
+    return Path(QStringLiteral("home/.config"));
+}
+
+QString ProgramSandbox::RuntimeDir() const
+{
+    return Path(QStringLiteral("runtime"));
+}
+
+QString ProgramSandbox::SettingsPath() const
+{
+    return ConfigHome() + QStringLiteral("/Brindlecove/Kestrova.conf");
+}
+
+QProcessEnvironment ProgramSandbox::Environment() const
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
+    environment.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
+    return environment;
+}
+
+void ProgramSandbox::StorePreferences(const QVariantMap& preferences) const
+{
+    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Application/Settings"), preferences);
+}
+
+int ProgramSandbox::StoredStartCount() const
+{
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(QStringLiteral("Application/StartCount")).toInt();
+}
+
+QProcess* ProgramSandbox::Start(const QStringList& arguments)
+{
+    return Start(arguments, Environment());
+}
+
+QProcess* ProgramSandbox::Start(const QStringList& arguments, const QProcessEnvironment& environment,
+                                const QStringList& launcher)
+{
+    auto copy = std::make_unique<QProcess>();
+    copy->setProcessEnvironment(environment);
+    copy->setWorkingDirectory(environment.value(QStringLiteral("HOME")));
+    // A test that dies before its cleanup must not leave copies behind.
+    copy->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    QStringList command = launcher;
+    command << QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE) << arguments;
+    const QString program = command.takeFirst();
+    copy->start(program, command);
+    copy->waitForStarted(StartLimitMilliseconds);
+    copies.push_back(std::move(copy));
+    return copies.back().get();
+}
+
+QString EndOf(QProcess* copy)
+{
+    if (!copy->waitForFinished(StartLimitMilliseconds) && copy->state() != QProcess::NotRunning)
+        return QStringLiteral("still running");
+    if (copy->error() == QProcess::FailedToStart)
+        return QStringLiteral("failed to start: ") + copy->errorString();
+    QString outcome = copy->exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                 : QStringLiteral("exit %1").arg(copy->exitCode());
+    const QByteArray output = copy->readAllStandardOutput() + copy->readAllStandardError();
+    if (!output.isEmpty())
+        outcome += QStringLiteral(", wrote: ") + QString::fromLocal8Bit(output);
+    return outcome;
+}

@@ -1,0 +1,143 @@
+#include "app/MyApp.h"
+#include "mainwindow/MainDialog.h"
+#include "platform/Global.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMovie>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void InstallInterpreter()
+{
+    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/osascript"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n"
+               "echo 'Pages free: 250000.'; echo 'Pages speculative: 20000.'; echo 'Pages inactive: 300000.'\n"
+               "echo 'Pages active: 400000.'; echo 'Pages wired down: 75000.'\n");
+    QVERIFY(file.commit());
+    QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QString ResourceText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+MainDialog* TheMainDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<MainDialog*>(widget))
+            return dialog;
+    }
+    return nullptr;
+}
+
+}
+
+// Runs inside one application object that has been wired up once, with a
+// dark style stored, as a user's program would start.
+class TestMyApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void menuEntriesShowTheFirstSample();
+    void storedStyleIsInstalledAtStartUp();
+    void switchingStyleReplacesTheWholeSheet();
+    void colorIcon_data();
+    void colorIcon();
+    void anyMessageShowsTheMainWindow();
+};
+
+void TestMyApp::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    InstallInterpreter();
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("Application/Settings"), QVariantMap{{"WindowStyle", 1}});
+    qobject_cast<MyApp*>(qApp)->InitializeWidgets();
+    QVERIFY(TheMainDialog());
+    QVERIFY(TheMainDialog()->isVisible());
+}
+
+void TestMyApp::menuEntriesShowTheFirstSample()
+{
+    QStringList texts;
+    for (const QAction* action : qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY(!action->icon().isNull());
+        texts << action->text();
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"Active: 1.53 GB", "Free: 1.03 GB", "Inactive: 1.14 GB", "Wired: 293.0 MB"}));
+}
+
+void TestMyApp::storedStyleIsInstalledAtStartUp()
+{
+    QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
+    QCOMPARE(TheMainDialog()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+}
+
+void TestMyApp::switchingStyleReplacesTheWholeSheet()
+{
+    auto* app = qobject_cast<MyApp*>(qApp);
+    app->SetStyle(0);
+    QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
+    QVERIFY(!qApp->styleSheet().contains(QLatin1String("background-color")));
+    QCOMPARE(TheMainDialog()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    app->SetStyle(7);
+    QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
+}
+
+void TestMyApp::colorIcon_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("free") << QColor(Qt::green);
+    QTest::newRow("active") << QColor(Qt::yellow);
+    QTest::newRow("inactive") << QColor(Qt::blue);
+    QTest::newRow("wired") << QColor(Qt::red);
+}
+
+void TestMyApp::colorIcon()
+{
+    QFETCH(QColor, color);
+    const QImage image = qobject_cast<MyApp*>(qApp)->CreateColorIcon(color).pixmap(16, 16).toImage();
+    QCOMPARE(image.size(), QSize(16, 16));
+    QCOMPARE(image.pixelColor(8, 8), color);
+    QCOMPARE(image.pixelColor(3, 3), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(13, 13), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(2, 8).alpha(), 0);
+    QCOMPARE(image.pixelColor(14, 8).alpha(), 0);
+}
+
+void TestMyApp::anyMessageShowsTheMainWindow()
+{
+    auto* app = qobject_cast<MyApp*>(qApp);
+    for (const QString& message : {QStringLiteral("wake up!"), QStringLiteral("-q"), QStringLiteral("two words")}) {
+        TheMainDialog()->hide();
+        emit app->messageReceived(message);
+        QVERIFY2(TheMainDialog()->isVisible(), qPrintable(message));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // A lock directory of the test's own, so a running Kestrova is no matter.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    MyApp app(argc, argv);
+    TestMyApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_myapp.moc"

@@ -1,0 +1,83 @@
+#include "app/SettingsStore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { QSettings().clear(); }
+
+    void defaultsFillAnEmptyMap();
+    void storedValuesKeepTheirTypeAndValue();
+    void load_data();
+    void load();
+    void savedMapComesBackWhole();
+};
+
+void TestSettingsStore::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+}
+
+void TestSettingsStore::defaultsFillAnEmptyMap()
+{
+    SettingsMap settings;
+    SettingsStore::FillDefaults(settings);
+    const SettingsMap expected{
+        {"AutoLaunch", false}, {"StayOnTop", true}, {"AutoHide", false}, {"HideAtStartUp", false},
+        {"WindowStyle", 0}, {"PieChartIcon", true}, {"Remind", false}, {"RemindThreshold", 1.0},
+        {"NoTitleBar", false}, {"UpdateFrequency", 0},
+    };
+    QCOMPARE(settings, expected);
+    QCOMPARE(settings.value("RemindThreshold").typeId(), QMetaType::Double);
+    QCOMPARE(settings.value("WindowStyle").typeId(), QMetaType::Int);
+    QVERIFY(!settings.contains("MonoColor"));
+}
+
+void TestSettingsStore::storedValuesKeepTheirTypeAndValue()
+{
+    SettingsMap settings{{"WindowStyle", QStringLiteral("2")}, {"StayOnTop", false}, {"MonoColor", true}};
+    SettingsStore::FillDefaults(settings);
+    QCOMPARE(settings.value("WindowStyle"), QVariant(QStringLiteral("2")));
+    QCOMPARE(settings.value("StayOnTop"), QVariant(false));
+    QCOMPARE(settings.value("MonoColor"), QVariant(true));
+    QCOMPARE(settings.size(), 11);
+}
+
+void TestSettingsStore::load_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("keys");
+
+    QTest::newRow("nothing stored") << QVariant() << 0;
+    QTest::newRow("a text, not a map") << QVariant(QStringLiteral("garbage")) << 0;
+    QTest::newRow("a list, not a map") << QVariant(QVariantList{1, 2}) << 0;
+    QTest::newRow("a map") << QVariant(QVariantMap{{"Remind", true}}) << 1;
+}
+
+void TestSettingsStore::load()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, keys);
+    if (stored.isValid())
+        QSettings().setValue(QStringLiteral("Application/Settings"), stored);
+    QCOMPARE(SettingsStore::Load().size(), keys);
+}
+
+void TestSettingsStore::savedMapComesBackWhole()
+{
+    SettingsMap settings{{"MonoColor", true}, {"RemindThreshold", 99.99}};
+    SettingsStore::FillDefaults(settings);
+    SettingsStore::Save(settings);
+    QCOMPARE(SettingsStore::Load(), settings);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
