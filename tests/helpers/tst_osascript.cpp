@@ -351,4 +351,4 @@ void OsascriptTest::runsVmStatFromResources()
 }
 
 QTEST_GUILESS_MAIN(OsascriptTest)
-#include "OsascriptTest.moc"
+#include "tst_osascript.moc"

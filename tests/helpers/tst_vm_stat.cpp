@@ -341,4 +341,4 @@ void VmStatTest::rejectsArguments()
 }
 
 QTEST_GUILESS_MAIN(VmStatTest)
-#include "VmStatTest.moc"
+#include "tst_vm_stat.moc"

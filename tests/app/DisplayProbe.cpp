@@ -1,0 +1,110 @@
+#include "DisplayProbe.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+constexpr int ToolLimitMilliseconds = 10000;
+
+QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* succeeded = nullptr)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    const bool finished = process.waitForFinished(ToolLimitMilliseconds);
+    if (succeeded)
+        *succeeded = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.readAllStandardOutput();
+}
+
+}
+
+bool DisplayReachable()
+{
+    bool succeeded = false;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root")}, &succeeded);
+    return succeeded;
+}
+
+bool HasMappedWindow(qint64 processId)
+{
+    static const QRegularExpression titled(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Kestrova\":"),
+                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression owner(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)"));
+    const QString tree = QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    for (const QRegularExpressionMatch& window : titled.globalMatch(tree)) {
+        const QString id = window.captured(1);
+        const QRegularExpressionMatch pid = owner.match(
+            QString::fromLocal8Bit(ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")})));
+        if (!pid.hasMatch() || pid.captured(1).toLongLong() != processId)
+            continue;
+        if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains("Map State: IsViewable"))
+            return true;
+    }
+    return false;
+}
+
+bool StaysUnmapped(qint64 processId, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        if (HasMappedWindow(processId))
+            return false;
+        QThread::msleep(50);
+    }
+    return !HasMappedWindow(processId);
+}
+
+MapWatch::~MapWatch()
+{
+    monitor.kill();
+    monitor.waitForFinished(ToolLimitMilliseconds);
+}
+
+bool MapWatch::Start()
+{
+    // Substructure events of the root report every top-level window's map;
+    // property events let the probes below show how far the record goes.
+    monitor.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure"),
+                                          QStringLiteral("-event"), QStringLiteral("property")});
+    if (!monitor.waitForStarted(ToolLimitMilliseconds))
+        return false;
+    // xev listens only some time after it started; probes are sent until
+    // one comes back.
+    const QDeadlineTimer deadline(ToolLimitMilliseconds);
+    while (!deadline.hasExpired()) {
+        if (Probe(200))
+            return true;
+    }
+    return false;
+}
+
+bool MapWatch::Sync()
+{
+    return Probe(ToolLimitMilliseconds);
+}
+
+bool MapWatch::SawMap() const
+{
+    return events.contains("MapNotify event");
+}
+
+bool MapWatch::Probe(int milliseconds)
+{
+    // The server reports events in order, so once the monitor has printed
+    // this property change it has printed every map made before it.
+    const QString atom = QStringLiteral("_KESTROVA_TEST_PROBE_%1").arg(++probes);
+    ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), atom, QStringLiteral("8s"),
+                                         QStringLiteral("-set"), atom, QStringLiteral("1")});
+    const QByteArray seen = '(' + atom.toLatin1() + ')';
+    const QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        events += monitor.readAllStandardOutput();
+        if (events.contains(seen))
+            return true;
+        if (!monitor.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+}

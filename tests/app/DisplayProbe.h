@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+// True when DISPLAY names an X server that the X tools can talk to.
+bool DisplayReachable();
+
+// Whether the copy with this process id has its "Kestrova" window on screen.
+// Several copies may share the display, so windows are told apart by the
+// process id that Qt records on them.
+bool HasMappedWindow(qint64 processId);
+
+// Absence has no moment to wait for: this watches for the whole period.
+bool StaysUnmapped(qint64 processId, int milliseconds);
+
+// Records every window that gets mapped on the display while it lives, even
+// one that a short-lived process maps and destroys between two looks.
+class MapWatch
+{
+public:
+    ~MapWatch();
+
+    // True once the watch is known to listen.
+    bool Start();
+    // Brings the record up to everything the server did before this call.
+    bool Sync();
+    bool SawMap() const;
+
+private:
+    bool Probe(int milliseconds);
+
+    QProcess monitor;
+    QByteArray events;
+    int probes = 0;
+};
