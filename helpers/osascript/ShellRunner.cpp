@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,18 +23,63 @@ constexpr const char* kShell = "/bin/sh";
 // so that ordinary commands are still found when we were started without one.
 constexpr const char* kFallbackPath = "/usr/bin:/bin:/usr/sbin:/sbin";
 
-std::vector<std::string> EnvironmentWithPath(const std::string& firstOnPath)
+std::string SearchPath(const std::string& firstOnPath)
+{
+    const char* inherited = std::getenv("PATH");
+    return firstOnPath + ":" + (inherited && *inherited ? inherited : kFallbackPath);
+}
+
+std::vector<std::string> EnvironmentWithPath(const std::string& searchPath)
 {
     std::vector<std::string> environment;
-    std::string inheritedPath;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "PATH=", 5) == 0)
-            inheritedPath = *entry + 5;
-        else
+        if (std::strncmp(*entry, "PATH=", 5) != 0)
             environment.emplace_back(*entry);
     }
-    environment.push_back("PATH=" + firstOnPath + ":" + (inheritedPath.empty() ? kFallbackPath : inheritedPath));
+    environment.push_back("PATH=" + searchPath);
     return environment;
+}
+
+// A command that is one plain word, like "vm_stat", means to the shell only
+// "find this program on PATH and run it". Running it ourselves spares a
+// shell start on every memory sample; anything else, and a word that is not
+// found, still goes to the shell, which also words the errors.
+bool IsPlainWord(const std::string& command)
+{
+    if (command.empty() || command.front() == '-')
+        return false;
+    for (const char c : command) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == '.' || c == '/' || c == '+';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+bool IsRunnable(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> ProgramForPlainWord(const std::string& command, const std::string& searchPath)
+{
+    if (!IsPlainWord(command))
+        return std::nullopt;
+    if (command.find('/') != std::string::npos)
+        return IsRunnable(command) ? std::optional<std::string>(command) : std::nullopt;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = searchPath.find(':', start);
+        const std::string folder = searchPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + command;
+        if (IsRunnable(candidate))
+            return candidate;
+        if (end == std::string::npos)
+            return std::nullopt;
+        start = end + 1;
+    }
 }
 
 std::string SpawnFailure(const char* what, int error)
@@ -109,23 +157,29 @@ std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> ShellRunner::Run(con
     SpawnSetup setup;
     int error = SetUp(setup, pipeFds[1]);
 
-    std::vector<std::string> environment = EnvironmentWithPath(firstOnPath);
+    const std::string searchPath = SearchPath(firstOnPath);
+    std::vector<std::string> environment = EnvironmentWithPath(searchPath);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+
+    const std::optional<std::string> program = ProgramForPlainWord(command, searchPath);
     std::string shellName = "sh";
     std::string option = "-c";
     std::string text = command;
-    char* argv[] = {shellName.data(), option.data(), text.data(), nullptr};
+    char* shellArgv[] = {shellName.data(), option.data(), text.data(), nullptr};
+    char* programArgv[] = {text.data(), nullptr};
+    const char* executable = program ? program->c_str() : kShell;
 
     pid_t shell = 0;
     if (error == 0)
-        error = posix_spawn(&shell, kShell, &setup.actions, &setup.attributes, argv, envp.data());
+        error = posix_spawn(&shell, executable, &setup.actions, &setup.attributes, program ? programArgv : shellArgv,
+                            envp.data());
     ::close(pipeFds[1]);
     if (error != 0) {
         ::close(pipeFds[0]);
-        return SpawnError{SpawnFailure(kShell, error)};
+        return SpawnError{SpawnFailure(executable, error)};
     }
     return Collect(shell, pipeFds[0]);
 }

@@ -18,7 +18,8 @@ struct SpawnError {
     std::string message;
 };
 
-// Runs `/bin/sh -c command` with standard input on /dev/null, standard error
+// Runs `/bin/sh -c command` (a command that is one plain word found on the
+// search path directly, as the shell would) with standard input on /dev/null, standard error
 // shared with ours and firstOnPath put before the inherited search path.
 // Standard output is read to its end before the shell is waited for.
 std::variant<Outcome, SpawnError> Run(const std::string& command, const std::string& firstOnPath);

@@ -79,7 +79,10 @@ void MainDialog::SetStyle(int style)
                                       : QStringLiteral(":/wait_indicator.gif"),
                            QByteArray(), this);
     ui->labelWait->setMovie(movieWait);
-    movieWait->start();
+    // A hidden indicator playing on would cost a frame every 100 ms for
+    // nobody; a freeing run starts it when it shows the label.
+    if (ui->labelWait->isVisible())
+        movieWait->start();
 }
 
 void MainDialog::OnTimeOut()

@@ -22,18 +22,36 @@ int PieSpan(qlonglong bytes, double total)
 
 namespace {
 
+constexpr int RimWidth = 3;
+
+// Three overlapping translucent discs darken the rim in 1-pixel steps. They
+// never change, and antialiased discs are most of the chart's drawing, so
+// they are drawn once; a copy onto a transparent chart gives the same pixels.
+const QImage& ShadowRim()
+{
+    static const QImage rim = [] {
+        QImage image(ChartSize, ChartSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 30, 30, 15));
+        QRect square = image.rect();
+        for (int ring = 0; ring < RimWidth; ++ring) {
+            painter.drawEllipse(square);
+            square.adjust(1, 1, -1, -1);
+        }
+        return image;
+    }();
+    return rim;
+}
+
 void PaintChart(QPainter& painter, const StatsMap& stats)
 {
+    painter.drawImage(0, 0, ShadowRim());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-
-    // Three overlapping translucent discs darken the rim in 1-pixel steps.
-    painter.setBrush(QColor(30, 30, 30, 15));
-    QRect square(0, 0, ChartSize, ChartSize);
-    for (int ring = 0; ring < 3; ++ring) {
-        painter.drawEllipse(square);
-        square.adjust(1, 1, -1, -1);
-    }
+    const QRect square(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth);
 
     const double total = double(qlonglong(quint64(stats.value(QStringLiteral("Free")).toLongLong())
         + quint64(stats.value(QStringLiteral("Used")).toLongLong())));

@@ -19,9 +19,10 @@ void InstallInterpreter()
 {
     QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/osascript"));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    // One write: the runner takes only what arrives first.
     file.write("#!/bin/sh\n"
-               "echo 'Pages free: 250000.'; echo 'Pages speculative: 20000.'; echo 'Pages inactive: 300000.'\n"
-               "echo 'Pages active: 400000.'; echo 'Pages wired down: 75000.'\n");
+               "printf 'Pages free: 250000.\\rPages speculative: 20000.\\rPages inactive: 300000.\\r"
+               "Pages active: 400000.\\rPages wired down: 75000.\\n'\n");
     QVERIFY(file.commit());
     QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }

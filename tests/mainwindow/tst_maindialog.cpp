@@ -254,7 +254,13 @@ void TestMainDialog::styleChoosesOneWaitIndicator()
     movies = window.findChildren<QMovie*>();
     QCOMPARE(movies.size(), 1);
     QCOMPARE(movies.first()->fileName(), QStringLiteral(":/wait_indicator.gif"));
-    QCOMPARE(movies.first()->state(), QMovie::Running);
+    QCOMPARE(movies.first()->state(), QMovie::NotRunning);
+
+    // Restyled while the indicator shows, the new one plays at once.
+    window.show();
+    window.findChild<QLabel*>(QStringLiteral("labelWait"))->show();
+    window.SetStyle(1);
+    QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::Running);
 }
 
 void TestMainDialog::stateSurvivesARestart()
