@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -58,6 +59,8 @@ private slots:
     void colorIcon_data();
     void colorIcon();
     void anyMessageShowsTheMainWindow();
+    void platformQuitRequestsEndTheEventLoop_data();
+    void platformQuitRequestsEndTheEventLoop();
 };
 
 void TestMyApp::initTestCase()
@@ -128,6 +131,28 @@ void TestMyApp::anyMessageShowsTheMainWindow()
         emit app->messageReceived(message);
         QVERIFY2(TheMainDialog()->isVisible(), qPrintable(message));
     }
+}
+
+void TestMyApp::platformQuitRequestsEndTheEventLoop_data()
+{
+    QTest::addColumn<int>("type");
+    // Close is how the application as a whole is asked to quit; Quit is
+    // what the session manager's request to die turns into.
+    QTest::newRow("close") << int(QEvent::Close);
+    QTest::newRow("session manager") << int(QEvent::Quit);
+}
+
+void TestMyApp::platformQuitRequestsEndTheEventLoop()
+{
+    QFETCH(int, type);
+    QTimer::singleShot(0, qApp, [type] {
+        QEvent request(static_cast<QEvent::Type>(type));
+        QCoreApplication::sendEvent(qApp, &request);
+    });
+    QTimer failSafe;
+    connect(&failSafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+    failSafe.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 int main(int argc, char** argv)
