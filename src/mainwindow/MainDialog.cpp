@@ -194,9 +194,3 @@ void MainDialog::paintEvent(QPaintEvent* event)
     painter.drawLine(c + QPointF(-2.5, -2.5), c + QPointF(2.5, 2.5));
     painter.drawLine(c + QPointF(-2.5, 2.5), c + QPointF(2.5, -2.5));
 }
-
-void MainDialog::closeEvent(QCloseEvent* event)
-{
-    // Closing only hides the window; the program lives on in the menu bar.
-    QFrame::closeEvent(event);
-}
