@@ -109,8 +109,13 @@ void MainDialog::UpdateStats(bool bForce)
     ui->labelUsed->setText(FormatSizeString(used));
     ui->labelTotal->setText(FormatSizeString(stats.value(QStringLiteral("Free")).toLongLong() + UnreportedBytes + used));
 
-    if (bForce || isVisible())
-        ui->labelPieChart->setPixmap(CreatePieChart());
+    if (bForce || isVisible()) {
+        // Most samples move no slice by a sixteenth of a degree; handing the
+        // label the same picture again would cost a relayout and a repaint.
+        const QPixmap chart = CreatePieChart();
+        if (chart.toImage() != ui->labelPieChart->pixmap().toImage())
+            ui->labelPieChart->setPixmap(chart);
+    }
 
     if (auto* app = qobject_cast<MyApp*>(QCoreApplication::instance()))
         app->UpdateMenu(stats);

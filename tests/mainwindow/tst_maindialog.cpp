@@ -151,7 +151,11 @@ void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
     const qint64 forced = chart->pixmap().cacheKey();
     QVERIFY(forced != first);
 
+    // Shown, the chart follows every sample that changes it.
     window.show();
+    window.UpdateStats(false);
+    QCOMPARE(chart->pixmap().cacheKey(), forced);
+    SetReport("Pages free: 3.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n");
     window.UpdateStats(false);
     QVERIFY(chart->pixmap().cacheKey() != forced);
 }
