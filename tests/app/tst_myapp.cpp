@@ -1,13 +1,12 @@
 #include "app/MyApp.h"
 #include "mainwindow/MainDialog.h"
-#include "platform/Global.h"
+#include "FakeResource.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMovie>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,17 +15,9 @@
 
 namespace {
 
-void InstallInterpreter()
-{
-    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/osascript"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    // One write: the runner takes only what arrives first.
-    file.write("#!/bin/sh\n"
-               "printf 'Pages free: 250000.\\rPages speculative: 20000.\\rPages inactive: 300000.\\r"
-               "Pages active: 400000.\\rPages wired down: 75000.\\n'\n");
-    QVERIFY(file.commit());
-    QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
+// One write: the runner takes only what arrives first.
+const QByteArray WorkedExample = "printf 'Pages free: 250000.\\rPages speculative: 20000.\\rPages inactive: 300000.\\r"
+                                 "Pages active: 400000.\\rPages wired down: 75000.\\n'";
 
 QString ResourceText(const QString& path)
 {
@@ -66,7 +57,7 @@ private slots:
 void TestMyApp::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    InstallInterpreter();
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), WorkedExample));
     QSettings().clear();
     QSettings().setValue(QStringLiteral("Application/Settings"), QVariantMap{{"WindowStyle", 1}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();

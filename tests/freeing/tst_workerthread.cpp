@@ -1,21 +1,17 @@
+#include "FakeResource.h"
 #include "freeing/WorkerThread.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-void InstallTool(const QByteArray& body)
+bool InstallTool(const QByteArray& body)
 {
-    QSaveFile file(WorkerThread::ToolPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body + '\n');
-    QVERIFY(file.commit());
-    QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    return InstallFakeProgram(QStringLiteral("tarnwell"), body);
 }
 
 QByteArray ReadWhenThere(const QString& path)
@@ -84,7 +80,7 @@ void TestWorkerThread::toolGetsOneByteCount()
     QFETCH(qlonglong, inactive);
     QFETCH(QByteArray, argument);
     const QString record = scratch->filePath(QStringLiteral("arguments"));
-    InstallTool("printf '%s\\n' \"$#\" \"$@\" > '" + record.toUtf8() + "'");
+    QVERIFY(InstallTool("printf '%s\\n' \"$#\" \"$@\" > '" + record.toUtf8() + "'"));
 
     WorkerThread worker;
     Record(worker);
@@ -104,7 +100,7 @@ void TestWorkerThread::missingToolFailsThenFinishes()
 void TestWorkerThread::abortKillsAHangingTool()
 {
     const QString pidFile = scratch->filePath(QStringLiteral("pid"));
-    InstallTool("echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 60");
+    QVERIFY(InstallTool("echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 60"));
 
     WorkerThread worker;
     Record(worker);
@@ -121,7 +117,7 @@ void TestWorkerThread::abortKillsAHangingTool()
 void TestWorkerThread::toolThatSpeaksEndsTheRunAndIsStopped()
 {
     const QString pidFile = scratch->filePath(QStringLiteral("pid"));
-    InstallTool("echo $$ > '" + pidFile.toUtf8() + "'; echo working; exec sleep 60");
+    QVERIFY(InstallTool("echo $$ > '" + pidFile.toUtf8() + "'; echo working; exec sleep 60"));
 
     WorkerThread worker;
     Record(worker);
@@ -133,7 +129,7 @@ void TestWorkerThread::toolThatSpeaksEndsTheRunAndIsStopped()
 void TestWorkerThread::startDuringARunLeavesItAlone()
 {
     const QString starts = scratch->filePath(QStringLiteral("starts"));
-    InstallTool("echo \"$1\" >> '" + starts.toUtf8() + "'; exec sleep 60");
+    QVERIFY(InstallTool("echo \"$1\" >> '" + starts.toUtf8() + "'; exec sleep 60"));
 
     WorkerThread worker;
     Record(worker);

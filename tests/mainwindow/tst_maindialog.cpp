@@ -1,35 +1,16 @@
 #include "mainwindow/MainDialog.h"
-#include "platform/Global.h"
+#include "FakeResource.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QMovie>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
 namespace {
-
-// The interpreter prints whatever report the test has put beside it.
-void InstallInterpreter()
-{
-    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/osascript"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\ncat \"${0%/*}/report\" 2>/dev/null\n");
-    QVERIFY(file.commit());
-    QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-void SetReport(const QByteArray& report)
-{
-    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/report"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(report);
-    QVERIFY(file.commit());
-}
 
 const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\r"
                                  "Pages free:                              250000.\r"
@@ -99,13 +80,14 @@ void TestMainDialog::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    InstallInterpreter();
+    // The interpreter prints whatever report the test has put beside it.
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "cat \"${0%/*}/report\" 2>/dev/null"));
 }
 
 void TestMainDialog::init()
 {
     QSettings().clear();
-    SetReport(WorkedExample);
+    QVERIFY(WriteResource(QStringLiteral("report"), WorkedExample));
 }
 
 void TestMainDialog::sampleFillsTheLabels()
@@ -119,7 +101,7 @@ void TestMainDialog::sampleFillsTheLabels()
     QCOMPARE(LabelText(window, "labelTotal"), QStringLiteral("3.99 GB"));
 
     // A report without the free line keeps the free figure it had.
-    SetReport("Pages active: 1.\rPages inactive: 2.\rPages wired down: 3.\n");
+    QVERIFY(WriteResource(QStringLiteral("report"), "Pages active: 1.\rPages inactive: 2.\rPages wired down: 3.\n"));
     window.UpdateStats();
     QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("1.03 GB"));
     QCOMPARE(LabelText(window, "labelUsed"), QStringLiteral("24 KB"));
@@ -127,7 +109,7 @@ void TestMainDialog::sampleFillsTheLabels()
 
 void TestMainDialog::emptyReportOnFirstSampleShowsZeros()
 {
-    SetReport(QByteArray());
+    QVERIFY(WriteResource(QStringLiteral("report"), QByteArray()));
     MainDialog window;
     for (const char* label : {"labelFree", "labelInactive", "labelActive", "labelWired", "labelUsed"})
         QCOMPARE(LabelText(window, label), QStringLiteral("0 bytes"));
@@ -142,7 +124,7 @@ void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
     const qint64 first = chart->pixmap().cacheKey();
     QVERIFY(!chart->pixmap().isNull());
 
-    SetReport("Pages free: 1.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n");
+    QVERIFY(WriteResource(QStringLiteral("report"), "Pages free: 1.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
     window.UpdateStats(false);
     QCOMPARE(chart->pixmap().cacheKey(), first);
     QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("4 KB"));
@@ -155,7 +137,7 @@ void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
     window.show();
     window.UpdateStats(false);
     QCOMPARE(chart->pixmap().cacheKey(), forced);
-    SetReport("Pages free: 3.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n");
+    QVERIFY(WriteResource(QStringLiteral("report"), "Pages free: 3.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
     window.UpdateStats(false);
     QVERIFY(chart->pixmap().cacheKey() != forced);
 }

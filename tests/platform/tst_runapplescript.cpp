@@ -1,22 +1,16 @@
+#include "FakeResource.h"
 #include "platform/Global.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTest>
 
 namespace {
 
-// Puts a shell script where the runner looks for its interpreter. It is
-// replaced in one rename, so a copy that is still running reads its own.
-void InstallInterpreter(const QByteArray& body)
+bool InstallInterpreter(const QByteArray& body)
 {
-    QSaveFile file(Global::ResourcesFolder() + QStringLiteral("/osascript"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body + '\n');
-    QVERIFY(file.commit());
-    QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    return InstallFakeProgram(QStringLiteral("osascript"), body);
 }
 
 }
@@ -52,14 +46,14 @@ void TestRunAppleScript::output()
 {
     QFETCH(QByteArray, interpreter);
     QFETCH(QString, result);
-    InstallInterpreter(interpreter);
+    QVERIFY(InstallInterpreter(interpreter));
     QObject parent;
     QCOMPARE(Global::RunAppleScript(QStringLiteral("anything"), &parent, true), result);
 }
 
 void TestRunAppleScript::scriptArrivesOnStandardInput()
 {
-    InstallInterpreter("input=$(cat); printf '%s|' \"$@\" \"$input\"");
+    QVERIFY(InstallInterpreter("input=$(cat); printf '%s|' \"$@\" \"$input\""));
     QObject parent;
     const QString script = QStringLiteral("do shell script \"echo \\\"gr\u00fc\u00df\\\"\"\nsecond line");
     QCOMPARE(Global::RunAppleScript(script, &parent, true),
@@ -68,14 +62,14 @@ void TestRunAppleScript::scriptArrivesOnStandardInput()
 
 void TestRunAppleScript::emptyScriptStillRunsTheInterpreter()
 {
-    InstallInterpreter("wc -c");
+    QVERIFY(InstallInterpreter("wc -c"));
     QObject parent;
     QCOMPARE(Global::RunAppleScript(QString(), &parent, true), QStringLiteral("0"));
 }
 
 void TestRunAppleScript::noWaitReturnsAtOnceAndLeavesTheProcessToItsParent()
 {
-    InstallInterpreter("cat >/dev/null; sleep 30");
+    QVERIFY(InstallInterpreter("cat >/dev/null; sleep 30"));
     QObject parent;
     QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, false), QString());
     const auto processes = parent.findChildren<QProcess*>();
@@ -87,7 +81,7 @@ void TestRunAppleScript::noWaitReturnsAtOnceAndLeavesTheProcessToItsParent()
 
 void TestRunAppleScript::onlyTheFirstBurstIsRead()
 {
-    InstallInterpreter("printf first; sleep 1; printf second");
+    QVERIFY(InstallInterpreter("printf first; sleep 1; printf second"));
     QObject parent;
     QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, true), QStringLiteral("first"));
     // The waiting call hands its process to the event loop for deletion.
