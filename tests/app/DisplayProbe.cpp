@@ -1,5 +1,7 @@
 #include "DisplayProbe.h"
 
+#include "ProgramSandbox.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -7,6 +9,7 @@
 namespace {
 
 constexpr int ToolLimitMilliseconds = 10000;
+constexpr char ProbePrefix[] = "_KESTROVA_TEST_PROBE_";
 
 QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* succeeded = nullptr)
 {
@@ -33,17 +36,33 @@ bool HasMappedWindow(qint64 processId)
     static const QRegularExpression titled(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Kestrova\":"),
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression owner(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)"));
-    const QString tree = QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    const QString tree = QString::fromLocal8Bit(
+        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
     for (const QRegularExpressionMatch& window : titled.globalMatch(tree)) {
         const QString id = window.captured(1);
-        const QRegularExpressionMatch pid = owner.match(
-            QString::fromLocal8Bit(ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")})));
+        const QByteArray properties =
+            ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")});
+        const QRegularExpressionMatch pid = owner.match(QString::fromLocal8Bit(properties));
         if (!pid.hasMatch() || pid.captured(1).toLongLong() != processId)
             continue;
         if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains("Map State: IsViewable"))
             return true;
     }
     return false;
+}
+
+QString AwaitWindow(QProcess* copy)
+{
+    const qint64 processId = copy->processId();
+    const QDeadlineTimer deadline(StartLimitMilliseconds);
+    while (!HasMappedWindow(processId)) {
+        if (copy->state() == QProcess::NotRunning)
+            return EndOf(copy);
+        if (deadline.hasExpired())
+            return QStringLiteral("no window");
+        copy->waitForFinished(50);
+    }
+    return WindowMapped;
 }
 
 bool StaysUnmapped(qint64 processId, int milliseconds)
@@ -67,15 +86,16 @@ bool MapWatch::Start()
 {
     // Substructure events of the root report every top-level window's map;
     // property events let the probes below show how far the record goes.
-    monitor.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure"),
-                                          QStringLiteral("-event"), QStringLiteral("property")});
+    monitor.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"),
+                                          QStringLiteral("substructure"), QStringLiteral("-event"),
+                                          QStringLiteral("property")});
     if (!monitor.waitForStarted(ToolLimitMilliseconds))
         return false;
     // xev listens only some time after it started; probes are sent until
-    // one comes back.
+    // one comes back, which on a busy machine may be an earlier one.
     const QDeadlineTimer deadline(ToolLimitMilliseconds);
     while (!deadline.hasExpired()) {
-        if (Probe(200))
+        if (Probe(200) || events.contains(QByteArray("(") + ProbePrefix))
             return true;
     }
     return false;
@@ -95,7 +115,7 @@ bool MapWatch::Probe(int milliseconds)
 {
     // The server reports events in order, so once the monitor has printed
     // this property change it has printed every map made before it.
-    const QString atom = QStringLiteral("_KESTROVA_TEST_PROBE_%1").arg(++probes);
+    const QString atom = QLatin1String(ProbePrefix) + QString::number(++probes);
     ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), atom, QStringLiteral("8s"),
                                          QStringLiteral("-set"), atom, QStringLiteral("1")});
     const QByteArray seen = '(' + atom.toLatin1() + ')';

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QString>
 
 // True when DISPLAY names an X server that the X tools can talk to.
 bool DisplayReachable();
@@ -10,6 +11,12 @@ bool DisplayReachable();
 // Several copies may share the display, so windows are told apart by the
 // process id that Qt records on them.
 bool HasMappedWindow(qint64 processId);
+
+inline const QString WindowMapped = QStringLiteral("mapped");
+
+// Waits for the copy's window: WindowMapped, or how the copy ended, or "no
+// window" when it still runs without one after the start limit.
+QString AwaitWindow(QProcess* copy);
 
 // Absence has no moment to wait for: this watches for the whole period.
 bool StaysUnmapped(qint64 processId, int milliseconds);

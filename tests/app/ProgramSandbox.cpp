@@ -102,8 +102,10 @@ QString EndOf(QProcess* copy)
         return QStringLiteral("still running");
     if (copy->error() == QProcess::FailedToStart)
         return QStringLiteral("failed to start: ") + copy->errorString();
-    QString outcome = copy->exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
-                                                                 : QStringLiteral("exit %1").arg(copy->exitCode());
+    // After a crash Qt reports the signal as the exit code.
+    QString outcome = (copy->exitStatus() == QProcess::CrashExit ? QStringLiteral("killed by signal %1")
+                                                                  : QStringLiteral("exit %1"))
+                          .arg(copy->exitCode());
     const QByteArray output = copy->readAllStandardOutput() + copy->readAllStandardError();
     if (!output.isEmpty())
         outcome += QStringLiteral(", wrote: ") + QString::fromLocal8Bit(output);

@@ -44,7 +44,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> copies;
 };
 
-// How a started copy ended, waiting for it if need be: "exit N", "crashed",
-// "failed to start" or "still running"; anything the copy wrote is appended,
-// since the program writes nothing at all.
+// How a started copy ended, waiting for it if need be: "exit N", "killed by
+// signal N", "failed to start" or "still running"; anything the copy wrote is
+// appended, since the program writes nothing at all.
 QString EndOf(QProcess* copy);

@@ -10,8 +10,9 @@
 
 namespace {
 
-const QStringList AsNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                           QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
+const QStringList AsNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+                           QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                           QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
 
 // nobody has to pass through the sandbox to reach its own home and the
 // shared folder; the test user's folders inside stay closed to it.
@@ -41,8 +42,8 @@ int RunAsNobody(const QString& script, const QString& directory)
     QProcess shell;
     shell.setWorkingDirectory(directory);
     shell.start(AsNobody.first(), AsNobody.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script});
-    shell.waitForFinished(StartLimitMilliseconds);
-    return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+    const bool finished = shell.waitForFinished(StartLimitMilliseconds);
+    return finished && shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
 }
 
 }
@@ -79,8 +80,10 @@ void TestOtherUser::initTestCase()
     QVERIFY(!nobody.isEmpty());
     const QString outcome = EndOf(probe.Start({QStringLiteral("-q")}, nobody, AsNobody));
     QVERIFY2(outcome == QStringLiteral("exit 0"),
-             qPrintable(outcome + QStringLiteral(": nobody must be able to run ") + QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)
-                        + QStringLiteral(" (a world-readable build tree) and to reach the X server (one started without -auth)")));
+             qPrintable(outcome + QStringLiteral(": nobody must be able to run ")
+                        + QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)
+                        + QStringLiteral(" (a world-readable build tree) and to reach the X server"
+                                         " (one started without -auth)")));
 }
 
 void TestOtherUser::init()
@@ -105,25 +108,33 @@ void TestOtherUser::cannotReachCopyThroughItsRuntimeDir()
     nobody.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox->RuntimeDir());
     QProcess* nobodyStart = sandbox->Start({}, nobody, AsNobody);
     // The other user's start is the first of its own program, so it runs.
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(nobodyStart->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(nobodyStart), WindowMapped);
     QCOMPARE(nobodyStart->state(), QProcess::Running);
     QVERIFY(!HasMappedWindow(rootCopy->processId()));
 
     QCOMPARE(EndOf(sandbox->Start()), QStringLiteral("exit 0"));
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(rootCopy->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(rootCopy), WindowMapped);
 }
 
 void TestOtherUser::cannotBlockFallbackDirectory_data()
 {
-    // What nobody prepares at %1, the test user's fallback folder, and
-    // where the test user's files would land if the program trusted it.
+    // What nobody prepares in the shared folder where the test user's
+    // fallback folder belongs, and where, inside the sandbox, the test user's
+    // files would land if the program trusted it.
     QTest::addColumn<QString>("preparation");
     QTest::addColumn<QString>("trap");
-    QTest::newRow("open directory") << QStringLiteral("mkdir -m 0777 %1") << QStringLiteral("%1");
-    QTest::newRow("directory closed to others") << QStringLiteral("mkdir -m 0700 %1") << QStringLiteral("%1");
-    QTest::newRow("symlink to an open directory") << QStringLiteral("mkdir -m 0777 trap && ln -s trap %1")
-                                                  << QStringLiteral("trap");
-    QTest::newRow("dangling symlink") << QStringLiteral("ln -s trap %1") << QStringLiteral("trap");
+    const QString fallback = QStringLiteral("kestrova-%1").arg(::geteuid());
+    QTest::newRow("open directory")
+        << QStringLiteral("mkdir -m 0777 ") + fallback << QStringLiteral("shared/") + fallback;
+    QTest::newRow("directory closed to others")
+        << QStringLiteral("mkdir -m 0700 ") + fallback << QStringLiteral("shared/") + fallback;
+    QTest::newRow("symlink to an open directory")
+        << QStringLiteral("mkdir -m 0777 trap && ln -s trap ") + fallback << QStringLiteral("shared/trap");
+    // The target itself passes every check; only the link, which nobody can
+    // point elsewhere at any moment, gives it away.
+    QTest::newRow("symlink to a private folder of the test user")
+        << QStringLiteral("ln -s ../tmp ") + fallback << QStringLiteral("tmp");
+    QTest::newRow("dangling symlink") << QStringLiteral("ln -s trap ") + fallback << QStringLiteral("shared/trap");
 }
 
 void TestOtherUser::cannotBlockFallbackDirectory()
@@ -133,18 +144,17 @@ void TestOtherUser::cannotBlockFallbackDirectory()
     const QString shared = sandbox->Path(QStringLiteral("shared"));
     QVERIFY(QDir().mkdir(shared));
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QString fallback = QStringLiteral("kestrova-%1").arg(::geteuid());
-    QCOMPARE(RunAsNobody(preparation.arg(fallback), shared), 0);
+    QCOMPARE(RunAsNobody(preparation, shared), 0);
 
     QProcessEnvironment environment = sandbox->Environment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("TMPDIR"), shared);
     QProcess* first = sandbox->Start({}, environment);
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(first->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(first), WindowMapped);
     QCOMPARE(EndOf(sandbox->Start({}, environment)), QStringLiteral("exit 0"));
     QCOMPARE(first->state(), QProcess::Running);
 
-    const QDir trapped(QDir(shared).filePath(trap.arg(fallback)));
+    const QDir trapped(sandbox->Path(trap));
     QCOMPARE(trapped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList());
 }
 

@@ -88,7 +88,7 @@ void TestSettingsFile::quitSignalStoresDefaultsAndPosition()
 {
     QFETCH(int, signalNumber);
     QProcess* copy = sandbox->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(copy->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
     ::kill(static_cast<pid_t>(copy->processId()), signalNumber);
     QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
 
@@ -135,7 +135,7 @@ void TestSettingsFile::unusableFileStartsWithDefaults()
     const bool storable = !directory && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 
     QProcess* copy = sandbox->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(copy->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
     ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
     QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
 

@@ -62,7 +62,7 @@ void TestSingleInstance::laterStartShowsHiddenWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
-    QTest::newRow("two arguments joined") << QStringList{QStringLiteral("open"), QStringLiteral("now")};
+    QTest::newRow("two arguments") << QStringList{QStringLiteral("open"), QStringLiteral("now")};
     QTest::newRow("sole -q while a copy runs") << QStringList{QStringLiteral("-q")};
 }
 
@@ -75,7 +75,7 @@ void TestSingleInstance::laterStartShowsHiddenWindow()
     QVERIFY(StaysUnmapped(first->processId(), 1000));
 
     QCOMPARE(EndOf(sandbox->Start(arguments)), Delivered);
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(first->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(first), WindowMapped);
     // A start that only delivered built no main window of its own.
     QCOMPARE(sandbox->StoredStartCount(), 1);
 }
@@ -88,13 +88,14 @@ void TestSingleInstance::quitOptionAloneEndsFirstStartSilently()
     QCOMPARE(EndOf(sandbox->Start({QStringLiteral("-q")})), QStringLiteral("exit 0"));
     QVERIFY(watch.Sync());
     QVERIFY(!watch.SawMap());
-    QCOMPARE(QDir(sandbox->ConfigHome()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    const QDir config(sandbox->ConfigHome());
+    QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestSingleInstance::quitOptionWithAnotherArgumentRuns()
 {
     QProcess* copy = sandbox->Start({QStringLiteral("-q"), QStringLiteral("later")});
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(copy->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
     QCOMPARE(copy->state(), QProcess::Running);
     QCOMPARE(sandbox->StoredStartCount(), 1);
 }
@@ -102,13 +103,13 @@ void TestSingleInstance::quitOptionWithAnotherArgumentRuns()
 void TestSingleInstance::startAfterKilledCopyTakesOver()
 {
     QProcess* killed = sandbox->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(killed->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(killed), WindowMapped);
     killed->kill();
-    QCOMPARE(EndOf(killed), QStringLiteral("crashed"));
+    QCOMPARE(EndOf(killed), QStringLiteral("killed by signal %1").arg(SIGKILL));
 
     // The dead copy's lock and socket are still on disk; neither may hold up its successor.
     QProcess* successor = sandbox->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(successor->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(successor), WindowMapped);
     QCOMPARE(successor->state(), QProcess::Running);
     QCOMPARE(EndOf(sandbox->Start()), Delivered);
 }
@@ -131,14 +132,14 @@ void TestSingleInstance::simultaneousStartsLeaveOneCopy()
         if (start != *survivor)
             QCOMPARE(EndOf(start), Delivered);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow((*survivor)->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(*survivor), WindowMapped);
     QCOMPARE((*survivor)->state(), QProcess::Running);
 }
 
 void TestSingleInstance::frozenCopyMakesLaterStartFail()
 {
     QProcess* frozen = sandbox->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(frozen->processId()), StartLimitMilliseconds);
+    QCOMPARE(AwaitWindow(frozen), WindowMapped);
     ::kill(Pid(frozen), SIGSTOP);
 
     QElapsedTimer waited;
