@@ -88,9 +88,9 @@ QProcess* ProgramSandbox::Start(const QStringList& arguments, const QProcessEnvi
     // A test that dies before its cleanup must not leave copies behind.
     copy->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QStringList command = launcher;
-    command << QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE) << arguments;
-    const QString program = command.takeFirst();
-    copy->start(program, command);
+    command << program << arguments;
+    const QString executable = command.takeFirst();
+    copy->start(executable, command);
     copy->waitForStarted(StartLimitMilliseconds);
     copies.push_back(std::move(copy));
     return copies.back().get();

@@ -29,6 +29,9 @@ public:
     // Nothing of the test's own environment but PATH and DISPLAY.
     QProcessEnvironment Environment() const;
 
+    // Starts this executable instead of the built program.
+    void SetProgram(const QString& executable) { program = executable; }
+
     void StorePreferences(const QVariantMap& preferences) const;
     // Every start that built a main window counted itself here.
     int StoredStartCount() const;
@@ -41,6 +44,7 @@ public:
 
 private:
     QTemporaryDir root;
+    QString program = QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE);
     std::vector<std::unique_ptr<QProcess>> copies;
 };
 

@@ -2,6 +2,9 @@
 #include "ProgramSandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <pwd.h>
@@ -65,6 +68,10 @@ private slots:
     void cannotBlockFallbackDirectory();
 
 private:
+    // The build tree may lie where nobody cannot enter, so both users run a
+    // copy of the bundle from a folder open to everyone.
+    QTemporaryDir openFolder;
+    QString openProgram;
     std::unique_ptr<ProgramSandbox> sandbox;
 };
 
@@ -74,21 +81,27 @@ void TestOtherUser::initTestCase()
         QSKIP("only root can start the program as another user");
     QVERIFY2(DisplayReachable(), "needs DISPLAY of an X server (scripts/kestrova test starts one) and x11-utils");
 
+    QVERIFY(openFolder.isValid());
+    ::chmod(QFile::encodeName(openFolder.path()).constData(), 0755);
+    const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), openFolder.path()}), 0);
+    openProgram = openFolder.filePath(QStringLiteral("Kestrova.app/Contents/MacOS/Kestrova"));
+
     ProgramSandbox probe;
+    probe.SetProgram(openProgram);
     OpenToOtherUsers(probe);
     const QProcessEnvironment nobody = NobodyEnvironment(probe);
     QVERIFY(!nobody.isEmpty());
     const QString outcome = EndOf(probe.Start({QStringLiteral("-q")}, nobody, AsNobody));
     QVERIFY2(outcome == QStringLiteral("exit 0"),
              qPrintable(outcome + QStringLiteral(": nobody must be able to run ")
-                        + QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)
-                        + QStringLiteral(" (a world-readable build tree) and to reach the X server"
-                                         " (one started without -auth)")));
+                        + openProgram + QStringLiteral(" and reach the X server (one started without -auth)")));
 }
 
 void TestOtherUser::init()
 {
     sandbox = std::make_unique<ProgramSandbox>();
+    sandbox->SetProgram(openProgram);
     OpenToOtherUsers(*sandbox);
 }
 
