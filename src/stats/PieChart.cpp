@@ -32,14 +32,16 @@ const QImage& ShadowRim()
     static const QImage rim = [] {
         QImage image(ChartSize, ChartSize, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(30, 30, 30, 15));
-        QRect square = image.rect();
-        for (int ring = 0; ring < RimWidth; ++ring) {
-            painter.drawEllipse(square);
-            square.adjust(1, 1, -1, -1);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(30, 30, 30, 15));
+            QRect square = image.rect();
+            for (int ring = 0; ring < RimWidth; ++ring) {
+                painter.drawEllipse(square);
+                square.adjust(1, 1, -1, -1);
+            }
         }
         return image;
     }();
