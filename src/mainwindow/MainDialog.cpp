@@ -3,10 +3,13 @@
 #include "ui_MainDialog.h"
 
 #include "app/MyApp.h"
+#include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
+#include "mainwindow/MainWindowKeys.h"
 #include "platform/Global.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
+#include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
 #include <QMouseEvent>
@@ -52,21 +55,21 @@ MainDialog::~MainDialog()
 {
     Abort();
     QSettings settings;
-    settings.setValue(QStringLiteral("MainWindow/Warning"), bNoWarning);
-    settings.setValue(QStringLiteral("MainWindow/Position"), pos());
+    settings.setValue(MainWindowKey::Warning, bNoWarning);
+    settings.setValue(MainWindowKey::Position, pos());
     delete ui;
 }
 
 void MainDialog::RestoreState()
 {
     QSettings settings;
-    bNoWarning = settings.value(QStringLiteral("MainWindow/Warning"), false).toBool();
-    const QPoint position = settings.value(QStringLiteral("MainWindow/Position")).toPoint();
+    bNoWarning = settings.value(MainWindowKey::Warning, false).toBool();
+    const QPoint position = settings.value(MainWindowKey::Position).toPoint();
     if (position.x() != 0 || position.y() != 0)
         move(position);
 
-    const int startCount = settings.value(QStringLiteral("Application/StartCount"), 0).toInt();
-    settings.setValue(QStringLiteral("Application/StartCount"), startCount + 1);
+    const int startCount = settings.value(RunCounterKey::StartCount, 0).toInt();
+    settings.setValue(RunCounterKey::StartCount, startCount + 1);
 }
 
 void MainDialog::SetStyle(int style)
@@ -100,14 +103,14 @@ void MainDialog::UpdateStats(bool bForce)
         stats[textKey] = text;
         label->setText(text);
     };
-    show(ui->labelFree, QStringLiteral("Free"), QStringLiteral("FormattedFree"));
-    show(ui->labelInactive, QStringLiteral("Inactive"), QStringLiteral("FormattedInactive"));
-    show(ui->labelActive, QStringLiteral("Active"), QStringLiteral("FormattedActive"));
-    show(ui->labelWired, QStringLiteral("Wired"), QStringLiteral("FormattedWired"));
+    show(ui->labelFree, StatsKey::Free, StatsKey::FormattedFree);
+    show(ui->labelInactive, StatsKey::Inactive, StatsKey::FormattedInactive);
+    show(ui->labelActive, StatsKey::Active, StatsKey::FormattedActive);
+    show(ui->labelWired, StatsKey::Wired, StatsKey::FormattedWired);
 
-    const qint64 used = stats.value(QStringLiteral("Used")).toLongLong();
+    const qint64 used = stats.value(StatsKey::Used).toLongLong();
     ui->labelUsed->setText(FormatSizeString(used));
-    ui->labelTotal->setText(FormatSizeString(stats.value(QStringLiteral("Free")).toLongLong() + UnreportedBytes + used));
+    ui->labelTotal->setText(FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
 
     if (bForce || isVisible()) {
         // Most samples move no slice by a sixteenth of a degree; handing the

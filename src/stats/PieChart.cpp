@@ -55,8 +55,8 @@ void PaintChart(QPainter& painter, const StatsMap& stats)
     painter.setPen(Qt::NoPen);
     const QRect square(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth);
 
-    const double total = double(qlonglong(quint64(stats.value(QStringLiteral("Free")).toLongLong())
-        + quint64(stats.value(QStringLiteral("Used")).toLongLong())));
+    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
+        + quint64(stats.value(StatsKey::Used).toLongLong())));
     if (total == 0)
         return;
 
@@ -67,9 +67,9 @@ void PaintChart(QPainter& painter, const StatsMap& stats)
         painter.drawPie(pie, start, span);
         start += span;
     };
-    drawSlice(Qt::green, PieSpan(stats.value(QStringLiteral("Free")).toLongLong(), total));
-    drawSlice(Qt::blue, PieSpan(stats.value(QStringLiteral("Inactive")).toLongLong(), total));
-    drawSlice(Qt::yellow, PieSpan(stats.value(QStringLiteral("Active")).toLongLong(), total));
+    drawSlice(Qt::green, PieSpan(stats.value(StatsKey::Free).toLongLong(), total));
+    drawSlice(Qt::blue, PieSpan(stats.value(StatsKey::Inactive).toLongLong(), total));
+    drawSlice(Qt::yellow, PieSpan(stats.value(StatsKey::Active).toLongLong(), total));
     // Wired memory closes the circle and takes up what truncation left over.
     drawSlice(Qt::red, TwelveOClock + FullCircle - start);
 }

@@ -1,5 +1,7 @@
-#include "mainwindow/MainDialog.h"
 #include "FakeResource.h"
+#include "freeing/RunCounterKeys.h"
+#include "mainwindow/MainDialog.h"
+#include "mainwindow/MainWindowKeys.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -253,19 +255,19 @@ void TestMainDialog::stateSurvivesARestart()
 {
     {
         QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Position"), QPoint(0, 250));
-        settings.setValue(QStringLiteral("MainWindow/Warning"), true);
-        settings.setValue(QStringLiteral("Application/StartCount"), 15);
+        settings.setValue(MainWindowKey::Position, QPoint(0, 250));
+        settings.setValue(MainWindowKey::Warning, true);
+        settings.setValue(RunCounterKey::StartCount, 15);
     }
     {
         MainDialog window;
         QCOMPARE(window.pos(), QPoint(0, 250));
-        QCOMPARE(QSettings().value(QStringLiteral("Application/StartCount")).toInt(), 16);
+        QCOMPARE(QSettings().value(RunCounterKey::StartCount).toInt(), 16);
         window.move(123, 45);
     }
     QSettings settings;
-    QCOMPARE(settings.value(QStringLiteral("MainWindow/Position")).toPoint(), QPoint(123, 45));
-    QCOMPARE(settings.value(QStringLiteral("MainWindow/Warning")).toBool(), true);
+    QCOMPARE(settings.value(MainWindowKey::Position).toPoint(), QPoint(123, 45));
+    QCOMPARE(settings.value(MainWindowKey::Warning).toBool(), true);
 }
 
 QTEST_MAIN(TestMainDialog)

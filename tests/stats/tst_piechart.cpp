@@ -1,4 +1,5 @@
 #include "stats/PieChart.h"
+#include "stats/StatsMap.h"
 
 #include <QImage>
 #include <QTest>
@@ -9,8 +10,8 @@ namespace {
 
 StatsMap Figures(qlonglong free, qlonglong inactive, qlonglong active, qlonglong wired)
 {
-    return {{"Free", free}, {"Inactive", inactive}, {"Active", active}, {"Wired", wired},
-            {"Used", inactive + active + wired}};
+    return {{StatsKey::Free, free}, {StatsKey::Inactive, inactive}, {StatsKey::Active, active}, {StatsKey::Wired, wired},
+            {StatsKey::Used, inactive + active + wired}};
 }
 
 // The colour on the pie at an angle in sixteenths of a degree, counter-
