@@ -38,6 +38,8 @@ void TestTranslations::ourTexts_data()
     QTest::newRow("button") << "MainDialog" << "Free Memory" << "Speicher freigeben";
     QTest::newRow("unit pattern") << "MainDialog" << "%1 bytes" << "%1 Byte";
     QTest::newRow("menu prefix keeps its blank") << "MyApp" << "Free: " << "Frei: ";
+    QTest::newRow("literal ampersand stays escaped")
+        << "DialogPreferences" << "Dark && Translucent" << "Dunkel && durchscheinend";
 }
 
 void TestTranslations::ourTexts()
