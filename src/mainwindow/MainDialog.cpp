@@ -15,9 +15,20 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 
 namespace {
+
+// A stored position from a monitor that is gone, or from a damaged file,
+// would put the window where nobody can reach it.
+QPoint ReachablePosition(const QPoint& stored)
+{
+    if (QGuiApplication::screenAt(stored))
+        return stored;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry().topLeft() : QPoint();
+}
 
 // 5.12 MiB rounded down: what the report leaves out of the machine's total.
 constexpr qint64 UnreportedBytes = 0x51EB85;
@@ -41,6 +52,10 @@ MainDialog::MainDialog(QWidget* parent)
     ui->widgetResult->hide();
     ui->labelWait->hide();
     ui->labelPieChart->setAttribute(Qt::WA_TranslucentBackground);
+    // The label wraps words, so the layout sizes it by its height for its
+    // width, which knows nothing of a picture: without a floor the chart's
+    // top and bottom were cut off.
+    ui->labelPieChart->setMinimumSize(PieChartSize, PieChartSize);
 
     worker = new WorkerThread(this);
 
@@ -66,7 +81,7 @@ void MainDialog::RestoreState()
     bNoWarning = settings.value(MainWindowKey::Warning, false).toBool();
     const QPoint position = settings.value(MainWindowKey::Position).toPoint();
     if (position.x() != 0 || position.y() != 0)
-        move(position);
+        move(ReachablePosition(position));
 
     const int startCount = settings.value(RunCounterKey::StartCount, 0).toInt();
     settings.setValue(RunCounterKey::StartCount, startCount + 1);
@@ -131,7 +146,7 @@ void MainDialog::SetUpdateFrequency(int n)
 
 QPixmap MainDialog::CreatePieChart() const
 {
-    return RenderPieChart(stats);
+    return RenderPieChart(stats, devicePixelRatioF());
 }
 
 void MainDialog::Abort()

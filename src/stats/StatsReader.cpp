@@ -38,6 +38,10 @@ void ReadStats(const QString& report, StatsMap& stats)
     if (ReadFigure(report, QLatin1StringView("Pages wired down:"), bytes))
         stats[StatsKey::Wired] = bytes;
 
+    // Every figure has its entry from the first sample on, even one no
+    // report has given yet; such an entry holds no value and reads as 0.
+    if (!stats.contains(StatsKey::Free))
+        stats.insert(StatsKey::Free, QVariant());
     stats[StatsKey::Used] = qlonglong(quint64(stats[StatsKey::Inactive].toLongLong())
         + quint64(stats[StatsKey::Active].toLongLong())
         + quint64(stats[StatsKey::Wired].toLongLong()));

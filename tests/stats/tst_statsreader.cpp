@@ -94,7 +94,11 @@ void TestStatsReader::emptyTextKeepsEverything()
     StatsMap fresh;
     ReadStats(QString(), fresh);
     QCOMPARE(fresh.value(StatsKey::Used).toLongLong(), 0LL);
-    QVERIFY(!fresh.contains(StatsKey::Free));
+    // Every figure has its entry, one that holds no value yet.
+    for (const QString& key : {StatsKey::Free, StatsKey::Inactive, StatsKey::Active, StatsKey::Wired}) {
+        QVERIFY2(fresh.contains(key), qPrintable(key));
+        QVERIFY(!fresh.value(key).isValid());
+    }
 
     StatsMap sampled;
     ReadStats(WorkedExample(), sampled);
