@@ -1,13 +1,24 @@
 #include "app/MyApp.h"
 
+#include "app/MainWindowFlags.h"
 #include "app/QuitSignalWatcher.h"
+#include "app/Reminder.h"
 #include "app/SettingsKeys.h"
+#include "dialogs/DialogPreferences.h"
+#include "dialogs/DialogReminder.h"
 #include "mainwindow/MainDialog.h"
 #include "stats/StatsMap.h"
 
 #include <QAction>
 #include <QFile>
 #include <QPainter>
+#include <QTimer>
+
+namespace {
+
+constexpr int SnoozeMilliseconds = 5 * 60 * 1000;
+
+}
 
 MyApp::MyApp(int& argc, char** argv)
     : SingleApplication(argc, argv)
@@ -18,6 +29,11 @@ MyApp::MyApp(int& argc, char** argv)
     setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("Kestrova"));
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
+
+    timerSnooze = new QTimer(this);
+    timerSnooze->setSingleShot(true);
+    timerSnooze->setInterval(SnoozeMilliseconds);
+    connect(timerSnooze, &QTimer::timeout, this, &MyApp::ResetReminder);
 }
 
 MyApp::~MyApp()
@@ -26,7 +42,9 @@ MyApp::~MyApp()
     // start or a start with "-q" leaves the store to the copy that owns it.
     if (!settings.isEmpty())
         SettingsStore::Save(settings);
+    delete dialogPreferences;
     delete mainDialog;
+    delete dialogReminder;
 }
 
 void MyApp::InitializeWidgets()
@@ -44,9 +62,22 @@ void MyApp::InitializeWidgets()
     mainDialog = new MainDialog;
     mainDialog->setVisible(false);
 
+    dialogPreferences = new DialogPreferences;
+    dialogPreferences->setVisible(false);
+    connect(dialogPreferences, &DialogPreferences::SettingChanged, this, &MyApp::OnSettingChanged,
+            Qt::QueuedConnection);
+
+    dialogReminder = new DialogReminder;
+    dialogReminder->setVisible(false);
+    connect(dialogReminder, &DialogReminder::DoNotRemind, this, &MyApp::OnDoNotRemind);
+    connect(dialogReminder, &QDialog::rejected, this, &MyApp::OnRemindRejected);
+
     settings = SettingsStore::Load();
     SettingsStore::FillDefaults(settings);
     SetStyle(settings.value(SettingsKey::WindowStyle).toInt());
+    dialogPreferences->SetSettings(settings);
+    ApplyStoredWindowChoices();
+    OnSettingChanged();
 
     if (!settings.value(SettingsKey::HideAtStartUp).toBool())
         mainDialog->setVisible(true);
@@ -58,6 +89,23 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
     actionActive->setText(tr("Active: ") + stats.value(StatsKey::FormattedActive).toString());
     actionInactive->setText(tr("Inactive: ") + stats.value(StatsKey::FormattedInactive).toString());
     actionWired->setText(tr("Wired: ") + stats.value(StatsKey::FormattedWired).toString());
+
+    RemindIfDue(stats);
+}
+
+void MyApp::RemindIfDue(const QMap<QString, QVariant>& stats)
+{
+    // The first sample comes while the windows are still being built.
+    if (!mainDialog || !dialogPreferences || !dialogReminder)
+        return;
+    // Whoever looks at the figures or the preferences needs no reminder.
+    if (bRemindSuspended || mainDialog->isVisible() || dialogPreferences->isVisible())
+        return;
+    if (!ReminderDue(settings, stats))
+        return;
+    dialogReminder->SetMessage(ReminderMessage(stats));
+    if (!dialogReminder->isVisible())
+        dialogReminder->setVisible(true);
 }
 
 QIcon MyApp::CreateColorIcon(const QColor& color)
@@ -86,6 +134,71 @@ void MyApp::OnShowMainDialog()
 {
     mainDialog->setVisible(true);
     mainDialog->raise();
+}
+
+void MyApp::OnPreferences()
+{
+    dialogPreferences->setVisible(true);
+    dialogPreferences->raise();
+}
+
+void MyApp::OnSettingChanged()
+{
+    const SettingsMap chosen = dialogPreferences->GetSettings();
+    const bool wasVisible = mainDialog->isVisible();
+    const QPoint position = mainDialog->pos();
+
+    const bool stayOnTop = chosen.value(SettingsKey::StayOnTop).toBool();
+    const bool noTitleBar = chosen.value(SettingsKey::NoTitleBar).toBool();
+    if (noTitleBar != settings.value(SettingsKey::NoTitleBar).toBool()
+        || stayOnTop != settings.value(SettingsKey::StayOnTop).toBool())
+        mainDialog->setWindowFlags(MainWindowFlags(stayOnTop, noTitleBar));
+
+    const int style = chosen.value(SettingsKey::WindowStyle).toInt();
+    if (style != settings.value(SettingsKey::WindowStyle).toInt())
+        SetStyle(style);
+
+    // New flags hide the window; any change brings it back to the front.
+    if (wasVisible) {
+        mainDialog->setVisible(true);
+        mainDialog->raise();
+        mainDialog->move(position);
+    }
+
+    const int frequency = chosen.value(SettingsKey::UpdateFrequency).toInt();
+    if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())
+        mainDialog->SetUpdateFrequency(frequency);
+
+    settings = chosen;
+    mainDialog->UpdateStats(false);
+}
+
+// What the user chose for the window's frame and the sampling interval holds
+// from the start, not only after a change.
+void MyApp::ApplyStoredWindowChoices()
+{
+    const SettingsMap shown = dialogPreferences->GetSettings();
+    mainDialog->setWindowFlags(MainWindowFlags(shown.value(SettingsKey::StayOnTop).toBool(),
+                                               shown.value(SettingsKey::NoTitleBar).toBool()));
+    mainDialog->SetUpdateFrequency(shown.value(SettingsKey::UpdateFrequency).toInt());
+}
+
+void MyApp::OnDoNotRemind()
+{
+    settings = dialogPreferences->GetSettings();
+    settings[SettingsKey::Remind] = false;
+    dialogPreferences->SetSettings(settings);
+}
+
+void MyApp::OnRemindRejected()
+{
+    bRemindSuspended = true;
+    timerSnooze->start();
+}
+
+void MyApp::ResetReminder()
+{
+    bRemindSuspended = false;
 }
 
 void MyApp::OnMessageReceived(QString)

@@ -41,6 +41,7 @@ constexpr int SlowInterval = 5000;
 MainDialog::MainDialog(QWidget* parent)
     : QFrame(parent)
     , ui(new Ui_MainDialog)
+    , timerUpdate(this)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::WindowSystemMenuHint);

@@ -1,15 +1,114 @@
+#include "RunningApp.h"
 #include "app/MainWindowFlags.h"
+#include "app/MyApp.h"
+#include "app/SettingsKeys.h"
+#include "dialogs/DialogPreferences.h"
+#include "mainwindow/MainDialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMovie>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
 
+namespace {
+
+const QByteArray Report = "Pages free: 250000.\rPages inactive: 300000.\rPages active: 400000.\r"
+                          "Pages wired down: 75000.\n";
+
+const QString Sample = QStringLiteral("do shell script \"vm_stat\"");
+
+QString ResourceText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+template<typename T>
+T* Control(const char* name)
+{
+    return TopLevel<DialogPreferences>()->findChild<T*>(QLatin1String(name));
+}
+
+// Ticks or unticks a box of the preferences window as the user would, and
+// lets the program apply it.
+void SetBox(const char* name, bool checked)
+{
+    auto* box = Control<QAbstractButton>(name);
+    if (box->isChecked() != checked)
+        box->click();
+    DeliverQueuedChanges();
+}
+
+void ChooseFrequency(int index)
+{
+    Control<QComboBox>("comboBoxFrequency")->setCurrentIndex(index);
+    DeliverQueuedChanges();
+}
+
+QTimer* StatsTimer()
+{
+    for (QTimer* timer : TopLevel<MainDialog>()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+        if (timer->interval() == 2000 || timer->interval() == 5000)
+            return timer;
+    }
+    return nullptr;
+}
+
+QColor TextColour(const char* label)
+{
+    auto* widget = TopLevel<MainDialog>()->findChild<QLabel*>(QLatin1String(label));
+    widget->ensurePolished();
+    return widget->palette().color(QPalette::WindowText);
+}
+
+QColor Background()
+{
+    MainDialog* window = TopLevel<MainDialog>();
+    window->ensurePolished();
+    return window->palette().color(QPalette::Window);
+}
+
+}
+
+// One application object, wired up once from a first run's preferences; each
+// test changes preferences through the preferences window, as a user does.
 class TestApplySettings : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+
     void flagsTable_data();
     void flagsTable();
+    void flagsFollowTheBoxes_data();
+    void flagsFollowTheBoxes();
+    void hiddenWindowStaysHidden();
+    void styleSwitchReplacesEverySheet();
+    void intervalRestartsOnlyWhenChanged();
+    void everyChangeEndsWithASample();
 };
+
+void TestApplySettings::initTestCase()
+{
+    QVERIFY(InstallRecordingInterpreter(Report));
+    QSettings().clear();
+    qobject_cast<MyApp*>(qApp)->InitializeWidgets();
+    QVERIFY(TopLevel<MainDialog>());
+    QVERIFY(TopLevel<DialogPreferences>());
+}
+
+void TestApplySettings::init()
+{
+    TopLevel<MainDialog>()->setVisible(true);
+}
 
 void TestApplySettings::flagsTable_data()
 {
@@ -32,5 +131,96 @@ void TestApplySettings::flagsTable()
     QCOMPARE(MainWindowFlags(stayOnTop, noTitleBar), expected);
 }
 
-QTEST_GUILESS_MAIN(TestApplySettings)
+void TestApplySettings::flagsFollowTheBoxes_data()
+{
+    flagsTable_data();
+}
+
+void TestApplySettings::flagsFollowTheBoxes()
+{
+    QFETCH(bool, stayOnTop);
+    QFETCH(bool, noTitleBar);
+    MainDialog* window = TopLevel<MainDialog>();
+    window->move(140, 90);
+    const QPoint position = window->pos();
+
+    SetBox("checkBoxStayOnTop", stayOnTop);
+    SetBox("checkBoxNoTitleBar", noTitleBar);
+    QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), stayOnTop);
+    QCOMPARE(window->windowFlags().testFlag(Qt::FramelessWindowHint), noTitleBar);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->pos(), position);
+}
+
+void TestApplySettings::hiddenWindowStaysHidden()
+{
+    MainDialog* window = TopLevel<MainDialog>();
+    window->setVisible(false);
+    SetBox("checkBoxNoTitleBar", !Control<QCheckBox>("checkBoxNoTitleBar")->isChecked());
+    SetBox("checkBoxAutoHide", !Control<QCheckBox>("checkBoxAutoHide")->isChecked());
+    QVERIFY(!window->isVisible());
+}
+
+void TestApplySettings::styleSwitchReplacesEverySheet()
+{
+    const QColor classicInactive(0, 0, 255);
+    const QColor darkInactive(102, 102, 255);
+    QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
+    QCOMPARE(TextColour("labelInactive"), classicInactive);
+
+    SetBox("radioButtonStyleDark", true);
+    QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QCOMPARE(window->style()->metaObject()->className(), "QStyleSheetStyle");
+    QCOMPARE(TextColour("labelInactive"), darkInactive);
+    QCOMPARE(TextColour("labelFree"), QColor(0, 255, 0));
+    QCOMPARE(Background().alpha(), 127);
+    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+
+    SetBox("radioButtonStyleClassic", true);
+    QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
+    QCOMPARE(TextColour("labelInactive"), classicInactive);
+    QCOMPARE(TextColour("labelFree"), QColor(0, 128, 0));
+    QCOMPARE(Background().alpha(), 255);
+    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+}
+
+void TestApplySettings::intervalRestartsOnlyWhenChanged()
+{
+    QTimer* timer = StatsTimer();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 2000);
+
+    ChooseFrequency(1);
+    QCOMPARE(timer->interval(), 5000);
+    QVERIFY(timer->isActive());
+    // Beyond what a running 2-second timer could have left.
+    QVERIFY(timer->remainingTime() > 2000);
+
+    QTest::qWait(300);
+    const int remaining = timer->remainingTime();
+    SetBox("checkBoxAutoHide", !Control<QCheckBox>("checkBoxAutoHide")->isChecked());
+    ChooseFrequency(1);
+    QVERIFY(timer->remainingTime() <= remaining);
+
+    ChooseFrequency(0);
+    QCOMPARE(timer->interval(), 2000);
+}
+
+void TestApplySettings::everyChangeEndsWithASample()
+{
+    const qsizetype before = RecordedScripts().size();
+    Control<QAbstractSpinBox>("doubleSpinBoxThreshold")->stepUp();
+    DeliverQueuedChanges();
+    const QStringList scripts = RecordedScripts().mid(before);
+    QVERIFY(!scripts.isEmpty());
+    QCOMPARE(scripts.last(), Sample);
+}
+
+int main(int argc, char** argv)
+{
+    TestApplySettings test;
+    return RunInsideMyApp(test, argc, argv);
+}
+
 #include "tst_applysettings.moc"

@@ -1,33 +1,139 @@
+#include "RunningApp.h"
+#include "app/MyApp.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
+#include "dialogs/DialogPreferences.h"
+#include "dialogs/DialogReminder.h"
+#include "mainwindow/MainDialog.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 constexpr qint64 GiB = 1024LL * 1024 * 1024;
+
+// The program's own samples find nothing inactive, so only the samples that
+// a test hands over can ask.
+const QByteArray Report = "Pages free: 250000.\rPages inactive: 0.\rPages active: 400000.\rPages wired down: 75000.\n";
 
 SettingsMap Reminding(const QVariant& threshold)
 {
     return {{SettingsKey::Remind, true}, {SettingsKey::RemindThreshold, threshold}};
 }
 
-StatsMap Inactive(qint64 bytes)
+StatsMap Inactive(qint64 bytes, const QString& shown = QString())
 {
-    return {{StatsKey::Inactive, bytes}};
+    return {{StatsKey::Inactive, bytes}, {StatsKey::FormattedInactive, shown}};
 }
+
+MyApp* App()
+{
+    return qobject_cast<MyApp*>(qApp);
+}
+
+DialogReminder* Reminder()
+{
+    return TopLevel<DialogReminder>();
+}
+
+template<typename T>
+T* Preference(const char* name)
+{
+    return TopLevel<DialogPreferences>()->findChild<T*>(QLatin1String(name));
+}
+
+void SetThreshold(double gigabytes)
+{
+    Preference<QDoubleSpinBox>("doubleSpinBoxThreshold")->setValue(gigabytes);
+    DeliverQueuedChanges();
+}
+
+void Answer(const char* button)
+{
+    Reminder()->findChild<QPushButton*>(QLatin1String(button))->click();
+}
+
+QString Message()
+{
+    return Reminder()->findChild<QLabel*>(QStringLiteral("labelMessage"))->text();
+}
+
+QTimer* SnoozeTimer()
+{
+    for (QTimer* timer : qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+        if (timer->interval() == 5 * 60 * 1000)
+            return timer;
+    }
+    return nullptr;
+}
+
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 }
 
+// The pure test and question, then the reminder in one wired-up application
+// object whose windows are all hidden, with the reminder on at 1.00 GB.
 class TestReminder : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+
     void due_data();
     void due();
     void messageCarriesTheFigureAsShown();
+
+    void asksPastTheThreshold_data();
+    void asksPastTheThreshold();
+    void silentWhileAWindowIsVisible_data();
+    void silentWhileAWindowIsVisible();
+    void openDialogFollowsEachSample();
+    void noSnoozesForFiveMinutes_data();
+    void noSnoozesForFiveMinutes();
+    void doNotRemindUnchecksTheBoxAtOnce();
 };
+
+void TestReminder::initTestCase()
+{
+    QVERIFY(InstallRecordingInterpreter(Report));
+    QSettings().clear();
+    App()->InitializeWidgets();
+    QVERIFY(Reminder());
+    QVERIFY(!Reminder()->isVisible());
+}
+
+void TestReminder::init()
+{
+    TopLevel<MainDialog>()->setVisible(false);
+    TopLevel<DialogPreferences>()->setVisible(false);
+    Reminder()->setVisible(false);
+    App()->ResetReminder();
+    auto* remind = Preference<QCheckBox>("checkBoxRemind");
+    if (!remind->isChecked())
+        remind->click();
+    SetThreshold(1.0);
+}
 
 void TestReminder::due_data()
 {
@@ -58,12 +164,122 @@ void TestReminder::due()
 
 void TestReminder::messageCarriesTheFigureAsShown()
 {
-    QCOMPARE(ReminderMessage({{StatsKey::FormattedInactive, QStringLiteral("1.14 GB")}}),
+    QCOMPARE(ReminderMessage(Inactive(0, QStringLiteral("1.14 GB"))),
              QStringLiteral("Your inactive memory has reached 1.14 GB. Do you want to free memory now?"));
     // A figure that itself looks like a placeholder is not expanded again.
-    QCOMPARE(ReminderMessage({{StatsKey::FormattedInactive, QStringLiteral("%1")}}),
+    QCOMPARE(ReminderMessage(Inactive(0, QStringLiteral("%1"))),
              QStringLiteral("Your inactive memory has reached %1. Do you want to free memory now?"));
 }
 
-QTEST_GUILESS_MAIN(TestReminder)
+void TestReminder::asksPastTheThreshold_data()
+{
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<qint64>("inactive");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("exactly 1 GiB") << 1.0 << GiB << false;
+    QTest::newRow("one byte more") << 1.0 << GiB + 1 << true;
+    QTest::newRow("threshold 0.00, one page") << 0.0 << qint64(4096) << true;
+    QTest::newRow("threshold 0.00, nothing") << 0.0 << qint64(0) << false;
+}
+
+void TestReminder::asksPastTheThreshold()
+{
+    QFETCH(double, threshold);
+    QFETCH(qint64, inactive);
+    QFETCH(bool, asks);
+    SetThreshold(threshold);
+    App()->UpdateMenu(Inactive(inactive, QStringLiteral("some")));
+    QCOMPARE(Reminder()->isVisible(), asks);
+}
+
+void TestReminder::silentWhileAWindowIsVisible_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("main window") << "MainDialog";
+    QTest::newRow("preferences window") << "DialogPreferences";
+}
+
+void TestReminder::silentWhileAWindowIsVisible()
+{
+    QFETCH(QString, windowClass);
+    QWidget* window = windowClass == QLatin1String("MainDialog") ? static_cast<QWidget*>(TopLevel<MainDialog>())
+                                                                  : TopLevel<DialogPreferences>();
+    window->setVisible(true);
+    App()->UpdateMenu(Inactive(8 * GiB));
+    QVERIFY(!Reminder()->isVisible());
+    window->setVisible(false);
+    App()->UpdateMenu(Inactive(8 * GiB));
+    QVERIFY(Reminder()->isVisible());
+}
+
+void TestReminder::openDialogFollowsEachSample()
+{
+    App()->UpdateMenu(Inactive(2 * GiB, QStringLiteral("2.00 GB")));
+    QVERIFY(Reminder()->isVisible());
+    QCOMPARE(Message(), QStringLiteral("Your inactive memory has reached 2.00 GB. Do you want to free memory now?"));
+
+    ShowCounter counter;
+    Reminder()->installEventFilter(&counter);
+    App()->UpdateMenu(Inactive(3 * GiB, QStringLiteral("3.00 GB")));
+    QVERIFY(Message().contains(QLatin1String("3.00 GB")));
+    App()->UpdateMenu(Inactive(GiB / 2, QStringLiteral("512.0 MB")));
+    QVERIFY2(Message().contains(QLatin1String("3.00 GB")), "a figure below the threshold asks nothing");
+    QVERIFY(Reminder()->isVisible());
+    QCOMPARE(counter.shows, 0);
+}
+
+void TestReminder::noSnoozesForFiveMinutes_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("No") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestReminder::noSnoozesForFiveMinutes()
+{
+    QFETCH(bool, byEscape);
+    App()->UpdateMenu(Inactive(2 * GiB));
+    QVERIFY(Reminder()->isVisible());
+    if (byEscape)
+        QTest::keyClick(Reminder(), Qt::Key_Escape);
+    else
+        Answer("pushButtonNo");
+    QVERIFY(!Reminder()->isVisible());
+
+    QTimer* snooze = SnoozeTimer();
+    QVERIFY(snooze);
+    QVERIFY(snooze->isActive());
+    QVERIFY(snooze->isSingleShot());
+    App()->UpdateMenu(Inactive(4 * GiB));
+    QVERIFY(!Reminder()->isVisible());
+
+    // The five minutes are up.
+    QVERIFY(QMetaObject::invokeMethod(snooze, "timeout"));
+    App()->UpdateMenu(Inactive(4 * GiB));
+    QVERIFY(Reminder()->isVisible());
+}
+
+void TestReminder::doNotRemindUnchecksTheBoxAtOnce()
+{
+    QSignalSpy changes(TopLevel<DialogPreferences>(), &DialogPreferences::SettingChanged);
+    App()->UpdateMenu(Inactive(2 * GiB));
+    QVERIFY(Reminder()->isVisible());
+    Answer("pushButtonNoRemind");
+    QVERIFY(!Reminder()->isVisible());
+    QVERIFY(!Preference<QCheckBox>("checkBoxRemind")->isChecked());
+    QVERIFY(!Preference<QDoubleSpinBox>("doubleSpinBoxThreshold")->isEnabled());
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!TopLevel<MainDialog>()->isVisible());
+
+    App()->UpdateMenu(Inactive(64 * GiB));
+    QVERIFY(!Reminder()->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    TestReminder test;
+    return RunInsideMyApp(test, argc, argv);
+}
+
 #include "tst_reminder.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+
+class QObject;
+
+// The program's one top-level window of type T, or null.
+template<typename T>
+T* TopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<T*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+// A stand-in interpreter that writes down every script it is given and
+// answers the memory report with report (one write, as the runner reads).
+bool InstallRecordingInterpreter(const QByteArray& report);
+// The scripts the stand-in has been given so far, in order.
+QStringList RecordedScripts();
+
+// Runs the preference changes that the event loop would run next.
+void DeliverQueuedChanges();
+
+// Runs test inside an application object of its own, with a lock folder of
+// its own so that a running Kestrova is no matter, and settings in test mode.
+int RunInsideMyApp(QObject& test, int argc, char** argv);
