@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,17 +37,39 @@ const QStringList kArguments{QStringLiteral("-l"), QStringLiteral("AppleScript")
 // input closed, then read to the end.
 std::optional<InterpreterRun> RunInterpreter(const QByteArray& script, const QStringList& arguments = kArguments,
                                              const QProcessEnvironment& environment =
-                                                 QProcessEnvironment::systemEnvironment())
+                                                 QProcessEnvironment::systemEnvironment(),
+                                             const QString& resources = ResourcesFolder(),
+                                             const QString& workingDirectory = QString())
 {
     QProcess interpreter;
     interpreter.setProcessEnvironment(environment);
-    interpreter.start(ResourcesFolder() + QStringLiteral("/osascript"), arguments);
+    interpreter.setWorkingDirectory(workingDirectory);
+    interpreter.start(resources + QStringLiteral("/osascript"), arguments);
     interpreter.write(script);
     interpreter.closeWriteChannel();
     if (!interpreter.waitForFinished(-1))
         return std::nullopt;
     return InterpreterRun{interpreter.exitStatus(), interpreter.exitCode(), interpreter.readAllStandardOutput(),
                           interpreter.readAllStandardError()};
+}
+
+bool WriteProgram(const QString& path, const QByteArray& shellBody)
+{
+    QFile program(path);
+    return QDir().mkpath(QFileInfo(path).path()) && program.open(QIODevice::WriteOnly)
+           && program.write("#!/bin/sh\n" + shellBody + '\n') > 0 && program.flush()
+           && program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool CopyHelpers(const QString& intoResources)
+{
+    if (!QDir().mkpath(intoResources))
+        return false;
+    for (const QString& helper : {QStringLiteral("osascript"), QStringLiteral("vm_stat")}) {
+        if (!QFile::copy(ResourcesFolder() + QLatin1Char('/') + helper, intoResources + QLatin1Char('/') + helper))
+            return false;
+    }
+    return true;
 }
 
 }
@@ -72,6 +95,8 @@ private slots:
     void putsResourcesFirstOnPath_data();
     void putsResourcesFirstOnPath();
     void runsVmStatFromResources();
+    void keepsSplitBundlePathOffPath_data();
+    void keepsSplitBundlePathOffPath();
 };
 
 void OsascriptTest::parsesShellScript_data()
@@ -348,6 +373,57 @@ void OsascriptTest::runsVmStatFromResources()
     QVERIFY(run->output.endsWith(".\n"));
     QCOMPARE(run->output.count('\n'), 1);
     QVERIFY(run->output.contains("\rPages wired down:"));
+}
+
+void OsascriptTest::keepsSplitBundlePathOffPath_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("outputStart");
+    QTest::addColumn<QString>("plantedIn");
+
+    const QByteArray ownVmStat = R"(do shell script "vm_stat")";
+    const QByteArray report = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\rPages free:";
+    const QByteArray shellSearch = R"(do shell script "echo \"$PATH\"; command -v vm_stat || echo none")";
+    const QByteArray inheritedOnly = "/usr/bin:/bin\rnone\n";
+    const QString besideBundleFolder = QStringLiteral("apps");
+    const QString underWorkingDirectory = QStringLiteral("work/v1/Kestrova.app/Contents/Resources");
+
+    QTest::newRow("own vm_stat, other one beside the bundle folder") << ownVmStat << report << besideBundleFolder;
+    QTest::newRow("own vm_stat, other one under the working directory")
+        << ownVmStat << report << underWorkingDirectory;
+    QTest::newRow("shell, other one beside the bundle folder") << shellSearch << inheritedOnly << besideBundleFolder;
+    QTest::newRow("shell, other one under the working directory")
+        << shellSearch << inheritedOnly << underWorkingDirectory;
+}
+
+// A ':' in the bundle's path would split its Resources folder on PATH into
+// "<root>/apps" and the relative "v1/Kestrova.app/Contents/Resources"; a
+// vm_stat planted in either must never run.
+void OsascriptTest::keepsSplitBundlePathOffPath()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, outputStart);
+    QFETCH(QString, plantedIn);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString resources = root.filePath(QStringLiteral("apps:v1/Kestrova.app/Contents/Resources"));
+    QVERIFY(CopyHelpers(resources));
+    const QString workingDirectory = root.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(workingDirectory));
+    const QString marker = root.filePath(QStringLiteral("planted vm_stat ran"));
+    QVERIFY(WriteProgram(root.filePath(plantedIn + QStringLiteral("/vm_stat")),
+                         "touch '" + marker.toUtf8() + "'; echo planted"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    const std::optional<InterpreterRun> run =
+        RunInterpreter(script, kArguments, environment, resources, workingDirectory);
+    QVERIFY(run);
+    QCOMPARE(run->errors, QByteArray());
+    QCOMPARE(run->exitCode, 0);
+    QVERIFY2(run->output.startsWith(outputStart), run->output.constData());
+    QVERIFY(!QFile::exists(marker));
 }
 
 QTEST_GUILESS_MAIN(OsascriptTest)
