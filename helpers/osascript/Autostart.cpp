@@ -17,6 +17,7 @@ using Autostart::Failure;
 
 // Our entries are a few hundred bytes; a larger file is not one of them.
 constexpr off_t kLargestEntry = 64 * 1024;
+constexpr int kTemporaryAttempts = 100;
 
 class Descriptor {
 public:
@@ -141,17 +142,21 @@ std::variant<Existing, std::string> ExistingEntry(int folder, const std::string&
     return DesktopEntry::IsLoginItemEntry(text) ? Existing::Ours : Existing::SomeoneElses;
 }
 
-// A name the desktop does not read as an entry, unique to this process.
+// A name the desktop does not read as an entry. One left by an earlier run
+// of the same process id, or planted there, is passed over.
 std::variant<Descriptor, std::string> CreateTemporary(int folder, const std::string& fileName, std::string& name)
 {
-    for (int attempt = 0;; ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         name = "." + fileName + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0)
             return Descriptor(fd);
-        if (errno != EEXIST && errno != EINTR)
-            return Because(name, errno);
+        error = errno;
+        if (error != EEXIST && error != EINTR)
+            break;
     }
+    return Because(name, error);
 }
 
 Failure ReplaceAtomically(int folder, const std::string& fileName, const std::string& contents)

@@ -143,6 +143,7 @@ private slots:
     void symlinkAtEntryIsNotFollowed_data();
     void symlinkAtEntryIsNotFollowed();
     void symlinkedAutostartFolderIsNotUsed();
+    void autostartFolderOthersMayWriteIsNotUsed();
     void configHomeDefaultsToHome_data();
     void configHomeDefaultsToHome();
 };
@@ -434,6 +435,22 @@ void OsascriptLoginItemsTest::symlinkedAutostartFolderIsNotUsed()
     QCOMPARE(removed->exitCode, 1);
     QCOMPARE(Entries(elsewhere), QStringList{EntryName});
     QCOMPARE(ReadFile(elsewhere + QLatin1Char('/') + EntryName), OurLookingEntry);
+}
+
+void OsascriptLoginItemsTest::autostartFolderOthersMayWriteIsNotUsed()
+{
+    Desktop desktop;
+    QVERIFY(desktop.IsValid());
+    const QString bundle = desktop.Path(QStringLiteral("apps/Kestrova.app"));
+    QVERIFY(MakeBundle(bundle));
+    QVERIFY(QDir().mkpath(desktop.Autostart()));
+    QVERIFY(::chmod(QFile::encodeName(desktop.Autostart()).constData(), 0777) == 0);
+
+    const std::optional<InterpreterRun> run = desktop.Add(bundle.toUtf8());
+    QVERIFY(run);
+    QCOMPARE(run->exitCode, 1);
+    QVERIFY2(run->errors.contains("others may write to it"), run->errors.constData());
+    QCOMPARE(Entries(desktop.Autostart()), QStringList());
 }
 
 void OsascriptLoginItemsTest::configHomeDefaultsToHome_data()
