@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-// The text of the autostart entries we write, by the rules of the Desktop
-// Entry Specification.
+// The text of the autostart entries we write, by freedesktop.org's rules for
+// desktop entries.
 namespace DesktopEntry {
 
 // Why no desktop can be trusted to start the program at this path, if so:
 // it must be absolute UTF-8 without control characters, '=' (which the
-// specification forbids in the program of an Exec line) or '%' (a field code
+// rules forbid in the program of an Exec line) or '%' (a field code
 // to every reader, and GLib will not load an entry whose program holds the
 // escaped "%%").
 std::optional<std::string> ProblemWithProgram(std::string_view program);
