@@ -1,5 +1,6 @@
 #include "app/MyApp.h"
 
+#include "app/FramePosition.h"
 #include "app/MainWindowFlags.h"
 #include "app/QuitSignalWatcher.h"
 #include "app/Reminder.h"
@@ -7,6 +8,7 @@
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
 #include "mainwindow/MainDialog.h"
+#include "platform/Global.h"
 #include "stats/StatsMap.h"
 
 #include <QAction>
@@ -150,8 +152,9 @@ void MyApp::OnSettingChanged()
 
     const bool stayOnTop = chosen.value(SettingsKey::StayOnTop).toBool();
     const bool noTitleBar = chosen.value(SettingsKey::NoTitleBar).toBool();
-    if (noTitleBar != settings.value(SettingsKey::NoTitleBar).toBool()
-        || stayOnTop != settings.value(SettingsKey::StayOnTop).toBool())
+    const bool reframed = noTitleBar != settings.value(SettingsKey::NoTitleBar).toBool()
+                          || stayOnTop != settings.value(SettingsKey::StayOnTop).toBool();
+    if (reframed)
         mainDialog->setWindowFlags(MainWindowFlags(stayOnTop, noTitleBar));
 
     const int style = chosen.value(SettingsKey::WindowStyle).toInt();
@@ -162,12 +165,17 @@ void MyApp::OnSettingChanged()
     if (wasVisible) {
         mainDialog->setVisible(true);
         mainDialog->raise();
-        mainDialog->move(position);
+        if (reframed)
+            KeepFramePosition(mainDialog, position);
+        else
+            mainDialog->move(position);
     }
 
     const int frequency = chosen.value(SettingsKey::UpdateFrequency).toInt();
     if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())
         mainDialog->SetUpdateFrequency(frequency);
+
+    Global::SetAutoLaunch(chosen.value(SettingsKey::AutoLaunch).toBool());
 
     settings = chosen;
     mainDialog->UpdateStats(false);

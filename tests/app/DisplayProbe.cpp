@@ -33,6 +33,11 @@ bool DisplayReachable()
 
 bool HasMappedWindow(qint64 processId)
 {
+    return MappedWindow(processId) != 0;
+}
+
+quint64 MappedWindow(qint64 processId)
+{
     static const QRegularExpression titled(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Kestrova\":"),
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression owner(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)"));
@@ -46,9 +51,54 @@ bool HasMappedWindow(qint64 processId)
         if (!pid.hasMatch() || pid.captured(1).toLongLong() != processId)
             continue;
         if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains("Map State: IsViewable"))
-            return true;
+            return id.toULongLong(nullptr, 16);
     }
-    return false;
+    return 0;
+}
+
+quint64 WindowNamed(const QString& title)
+{
+    static const QRegularExpression id(QStringLiteral("Window id: (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch match = id.match(
+        QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title})));
+    return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+QList<int> FrameExtents(quint64 window)
+{
+    const QString answer = QString::fromLocal8Bit(ToolOutput(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const qsizetype equals = answer.indexOf(QLatin1Char('='));
+    QList<int> widths;
+    if (equals < 0)
+        return widths;
+    for (const QString& width : answer.mid(equals + 1).split(QLatin1Char(',')))
+        widths << width.trimmed().toInt();
+    return widths;
+}
+
+QList<quint64> StackingOrder()
+{
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    const QString answer = QString::fromLocal8Bit(
+        ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+    QList<quint64> windows;
+    for (const QRegularExpressionMatch& match : id.globalMatch(answer))
+        windows << match.captured().toULongLong(nullptr, 16);
+    return windows;
+}
+
+QPoint FramePosition(quint64 window)
+{
+    static const QRegularExpression corner(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+"
+                                                          "Absolute upper-left Y:\\s+(-?\\d+)"));
+    const QRegularExpressionMatch match = corner.match(QString::fromLocal8Bit(
+        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})));
+    if (!match.hasMatch())
+        return {};
+    const QList<int> extents = FrameExtents(window);
+    const QPoint client(match.captured(1).toInt(), match.captured(2).toInt());
+    return extents.size() == 4 ? client - QPoint(extents[0], extents[2]) : client;
 }
 
 QString AwaitWindow(QProcess* copy)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 
@@ -11,6 +13,19 @@ bool DisplayReachable();
 // Several copies may share the display, so windows are told apart by the
 // process id that Qt records on them.
 bool HasMappedWindow(qint64 processId);
+// That window's id, or 0 when it has none on screen.
+quint64 MappedWindow(qint64 processId);
+// The id of the window with this title, or 0.
+quint64 WindowNamed(const QString& title);
+
+// What a window manager says about a window: its frame's left, right, top
+// and bottom widths (empty before it has framed the window), and the
+// top-level windows from bottom to top.
+QList<int> FrameExtents(quint64 window);
+QList<quint64> StackingOrder();
+// The top left corner of the window's frame, or of the window when it has
+// none, on the screen.
+QPoint FramePosition(quint64 window);
 
 inline const QString WindowMapped = QStringLiteral("mapped");
 

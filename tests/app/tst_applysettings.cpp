@@ -94,6 +94,8 @@ private slots:
     void styleSwitchReplacesEverySheet();
     void intervalRestartsOnlyWhenChanged();
     void everyChangeEndsWithASample();
+    void everyChangeSetsTheLoginItem_data();
+    void everyChangeSetsTheLoginItem();
 };
 
 void TestApplySettings::initTestCase()
@@ -214,6 +216,35 @@ void TestApplySettings::everyChangeEndsWithASample()
     DeliverQueuedChanges();
     const QStringList scripts = RecordedScripts().mid(before);
     QVERIFY(!scripts.isEmpty());
+    QCOMPARE(scripts.last(), Sample);
+}
+
+void TestApplySettings::everyChangeSetsTheLoginItem_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("autoLaunch");
+
+    QTest::newRow("login item ticked") << "checkBoxAutoLaunch" << true;
+    QTest::newRow("another box, login item on") << "checkBoxHideAtStartUp" << true;
+    QTest::newRow("login item unticked") << "checkBoxAutoLaunch" << false;
+    QTest::newRow("another box, login item off") << "checkBoxHideAtStartUp" << false;
+}
+
+void TestApplySettings::everyChangeSetsTheLoginItem()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, autoLaunch);
+    if (box != QLatin1String("checkBoxAutoLaunch"))
+        SetBox("checkBoxAutoLaunch", autoLaunch);
+    const qsizetype before = RecordedScripts().size();
+    auto* control = Control<QCheckBox>(qPrintable(box));
+    SetBox(qPrintable(box), !control->isChecked());
+    QCOMPARE(Control<QCheckBox>("checkBoxAutoLaunch")->isChecked(), autoLaunch);
+
+    const QStringList scripts = RecordedScripts().mid(before);
+    QCOMPARE(scripts.size(), 2);
+    QVERIFY2(scripts.first().contains(autoLaunch ? QLatin1String("make login item") : QLatin1String("delete login item")),
+             qPrintable(scripts.first()));
     QCOMPARE(scripts.last(), Sample);
 }
 

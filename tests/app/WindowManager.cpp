@@ -1,0 +1,51 @@
+#include "WindowManager.h"
+
+#include "ProgramSandbox.h"
+
+#include <QDeadlineTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+bool ManagedByOpenbox()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    xprop.waitForFinished(StartLimitMilliseconds);
+    const QByteArray answer = xprop.readAllStandardOutput();
+    const qsizetype hash = answer.indexOf('#');
+    if (hash < 0)
+        return false;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromLatin1(answer.mid(hash + 1).trimmed()),
+                                          QStringLiteral("_NET_WM_NAME")});
+    xprop.waitForFinished(StartLimitMilliseconds);
+    return xprop.readAllStandardOutput().contains("\"Openbox\"");
+}
+
+}
+
+WindowManager::~WindowManager()
+{
+    openbox.terminate();
+    if (!openbox.waitForFinished(StartLimitMilliseconds))
+        openbox.kill();
+    openbox.waitForFinished(StartLimitMilliseconds);
+}
+
+bool WindowManager::Start()
+{
+    openbox.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!openbox.waitForStarted(StartLimitMilliseconds))
+        return false;
+    const QDeadlineTimer deadline(StartLimitMilliseconds);
+    while (!deadline.hasExpired()) {
+        if (ManagedByOpenbox())
+            return true;
+        if (openbox.waitForFinished(50))
+            return false;
+    }
+    return false;
+}
