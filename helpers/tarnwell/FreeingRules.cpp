@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint64_t kLeastFloor = 256 * Tarnwell::kMebibyte;
 constexpr int kStalledChunksToStop = 2;
+constexpr std::uint64_t kReleaseMicrosecondsPerGibibyte = 250000;
 
 std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
 {
@@ -101,13 +102,19 @@ Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwap
     return {ReclaimAction::Fail, std::nullopt};
 }
 
+Tarnwell::Microseconds Tarnwell::ReleaseEstimate(std::uint64_t touchedBytes)
+{
+    const std::uint64_t mebibytes = touchedBytes / kMebibyte;
+    return Microseconds(static_cast<Microseconds::rep>(mebibytes * kReleaseMicrosecondsPerGibibyte / 1024));
+}
+
 Tarnwell::StopRules::StopRules(const Observation& start, std::uint64_t pageSize)
     : start_(start), previous_(start), pageSize_(pageSize)
 {
 }
 
 std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& now, Microseconds chunkTime,
-                                                             Microseconds elapsed)
+                                                             Microseconds elapsed, Microseconds release)
 {
     const bool stalled = StalledOverHalf(now, chunkTime);
     stalledChunks_ = stalled ? stalledChunks_ + 1 : 0;
@@ -123,7 +130,7 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
         return StopRule::Refaults;
     if (stalledChunks_ >= kStalledChunksToStop)
         return StopRule::Pressure;
-    if (elapsed + chunkTime > kDeadline - kEndReserve)
+    if (elapsed + chunkTime + release > kDeadline - kEndReserve)
         return StopRule::Deadline;
     return std::nullopt;
 }

@@ -20,9 +20,10 @@ constexpr std::uint64_t kRefaultLimit = 64 * kMebibyte;
 
 using Microseconds = std::chrono::microseconds;
 // The whole run, unmapping and the result line included, stays inside
-// kDeadline; chunks stop early enough to leave the end kEndReserve.
+// kDeadline; chunks stop early enough to leave the unmapping its time and
+// the end kEndReserve.
 constexpr Microseconds kDeadline = std::chrono::seconds(20);
-constexpr Microseconds kEndReserve = std::chrono::seconds(3);
+constexpr Microseconds kEndReserve = std::chrono::seconds(1);
 
 enum class Method { CgroupReclaim, MemoryPressure };
 
@@ -91,6 +92,10 @@ struct ReclaimVerdict {
 // having found no more to reclaim.
 ReclaimVerdict ClassifyReclaimError(int error, bool withSwappiness);
 
+// How long giving back touched memory may take: twice what a virtual machine
+// that reports freed pages to its host was seen to need.
+Microseconds ReleaseEstimate(std::uint64_t touchedBytes);
+
 struct Observation {
     MemInfo memory;
     VmCounters counters;
@@ -104,8 +109,10 @@ public:
     StopRules(const Observation& start, std::uint64_t pageSize);
 
     // chunkTime is how long the chunk just done took, elapsed the time since
-    // the tool started; the next chunk is assumed to take as long.
-    std::optional<StopRule> Check(const Observation& now, Microseconds chunkTime, Microseconds elapsed);
+    // the tool started, release what the end will need after one more
+    // chunk; the next chunk is assumed to take as long as the last.
+    std::optional<StopRule> Check(const Observation& now, Microseconds chunkTime, Microseconds elapsed,
+                                  Microseconds release);
 
 private:
     bool StalledOverHalf(const Observation& now, Microseconds chunkTime) const;

@@ -82,7 +82,8 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
         if (const auto* error = std::get_if<ReadError>(&now))
             return Failure{error->message};
         const Observation& observation = std::get<Observation>(now);
-        if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, Since(started)))
+        const Microseconds release = ReleaseEstimate(toucher.touched() + kChunkBytes);
+        if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, Since(started), release))
             return Stopped(*rule);
         memory = observation.memory;
     }
@@ -124,7 +125,7 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
         if (const auto* error = std::get_if<ReadError>(&now))
             return Failure{error->message};
         const Observation& observation = std::get<Observation>(now);
-        if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, Since(started)))
+        if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, Since(started), {}))
             return Stopped(*rule);
         memory = observation.memory;
     }

@@ -124,6 +124,7 @@ struct Step {
     qulonglong stallMs = 0;
     qulonglong chunkMs = 50;
     qulonglong elapsedMs = 1000;
+    qulonglong releaseMs = 0;
 };
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(std::vector<Step>)
@@ -152,6 +153,8 @@ private slots:
     void sizesReclaimChunks();
     void appliesStopRules_data();
     void appliesStopRules();
+    void estimatesRelease_data();
+    void estimatesRelease();
     void choosesMethod_data();
     void choosesMethod();
     void findsLimitFiles_data();
@@ -455,16 +458,21 @@ void TarnwellTest::appliesStopRules_data()
     QTest::newRow("stalled exactly half twice") << std::vector<Step>{halfStalled, halfStalled} << "";
 
     Step late;
-    late.elapsedMs = 16960;
+    late.elapsedMs = 18960;
     late.chunkMs = 50;
     QTest::newRow("next chunk would end past the budget") << std::vector<Step>{calm, late} << "deadline";
+    Step bigRelease;
+    bigRelease.elapsedMs = 14000;
+    bigRelease.releaseMs = 5000;
+    QTest::newRow("unmapping needs its time") << std::vector<Step>{bigRelease} << "deadline";
     Step slowChunk;
-    slowChunk.elapsedMs = 12000;
+    slowChunk.elapsedMs = 14000;
     slowChunk.chunkMs = 5500;
     QTest::newRow("a slow chunk gives up early") << std::vector<Step>{slowChunk} << "deadline";
     Step inTime;
-    inTime.elapsedMs = 16900;
+    inTime.elapsedMs = 13900;
     inTime.chunkMs = 100;
+    inTime.releaseMs = 5000;
     QTest::newRow("next chunk ends at the budget") << std::vector<Step>{inTime} << "";
 }
 
@@ -486,9 +494,28 @@ void TarnwellTest::appliesStopRules()
         now.counters.fileRefaults = start.counters.fileRefaults + step.newRefaultPages;
         *now.fullStall += step.stallMs * 1000;
         const std::optional<StopRule> stop =
-            rules.Check(now, std::chrono::milliseconds(step.chunkMs), std::chrono::milliseconds(step.elapsedMs));
+            rules.Check(now, std::chrono::milliseconds(step.chunkMs), std::chrono::milliseconds(step.elapsedMs),
+                        std::chrono::milliseconds(step.releaseMs));
         QCOMPARE(RuleName(stop), i + 1 == steps.size() ? rule : QString());
     }
+}
+
+void TarnwellTest::estimatesRelease_data()
+{
+    QTest::addColumn<qulonglong>("touched");
+    QTest::addColumn<qlonglong>("microseconds");
+
+    QTest::newRow("nothing touched") << 0ULL << 0LL;
+    QTest::newRow("one chunk") << 128 * kMiB << 31250LL;
+    QTest::newRow("most of a 24 GiB machine") << 23 * 1024 * kMiB << 5750000LL;
+}
+
+void TarnwellTest::estimatesRelease()
+{
+    QFETCH(qulonglong, touched);
+    QFETCH(qlonglong, microseconds);
+
+    QCOMPARE(qlonglong(ReleaseEstimate(touched).count()), microseconds);
 }
 
 void TarnwellTest::choosesMethod_data()
