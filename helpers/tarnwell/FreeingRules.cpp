@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint64_t kLeastFloor = 256 * Tarnwell::kMebibyte;
 constexpr int kStalledChunksToStop = 2;
+constexpr std::uint64_t kCounterLag = 8 * Tarnwell::kMebibyte;
 constexpr std::uint64_t kReleaseMicrosecondsPerGibibyte = 250000;
 
 std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
@@ -54,6 +55,15 @@ std::string_view Tarnwell::StopRuleName(StopRule rule)
     return {};
 }
 
+std::optional<Tarnwell::Reason> Tarnwell::NothingToDo(std::uint64_t target, std::uint64_t reclaimableCache)
+{
+    if (target == 0)
+        return Reason::NothingAsked;
+    if (reclaimableCache < kLeastCacheWorthFreeing)
+        return Reason::LittleCache;
+    return std::nullopt;
+}
+
 std::uint64_t Tarnwell::AvailableFloor(std::uint64_t memTotal)
 {
     return std::max(kLeastFloor, memTotal / 100 * 3);
@@ -70,7 +80,10 @@ Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint6
     const std::uint64_t left = Less(target, touched);
     if (left < pageSize)
         return {};
-    const std::uint64_t aboveFloor = Less(memory.available, AvailableFloor(memory.total));
+    // MemAvailable is summed from per-CPU counters that lag by a few pages
+    // each, so the last chunks stop short of the floor rather than on it.
+    const std::uint64_t aboveFloor =
+        Less(memory.available, AvailableFloor(memory.total) + kCounterLag);
     if (aboveFloor < pageSize)
         return {0, StopRule::Floor};
     if (cgroupHeadroom && *cgroupHeadroom < pageSize)

@@ -39,6 +39,9 @@ enum class StopRule {
     Interrupted,
 };
 
+// Why a run does nothing at all.
+enum class Reason { NothingAsked, LittleCache };
+
 std::string_view MethodName(Method method);
 std::string_view StopRuleName(StopRule rule);
 
@@ -54,6 +57,11 @@ struct MethodChoice {
 MethodChoice ChooseMethod(std::string_view mountInfo, std::string_view selfCgroup,
                           const std::function<bool(const std::string&)>& writable);
 
+// A count of 0 asks for nothing; under kLeastCacheWorthFreeing of clean
+// cache (the machine's, or the reclaim cgroup's) leaves nothing worth the
+// stall.
+std::optional<Reason> NothingToDo(std::uint64_t target, std::uint64_t reclaimableCache);
+
 // MemAvailable is never pushed below this: max(256 MiB, 3 % of MemTotal).
 std::uint64_t AvailableFloor(std::uint64_t memTotal);
 
@@ -68,8 +76,9 @@ struct ChunkPlan {
 
 // The next piece of anonymous memory to touch, from a fresh reading: no
 // more than a chunk, than is left of the target, than MemAvailable above its
-// floor, or than the tool's cgroup still has room for. Whole pages only; 0
-// bytes without a stop rule means the target is reached.
+// floor (less 8 MiB for the kernel's counting lag), or than the tool's
+// cgroup still has room for. Whole pages only; 0 bytes without a stop rule
+// means the target is reached.
 ChunkPlan NextPressureChunk(std::uint64_t target, std::uint64_t touched, const MemInfo& memory,
                             std::optional<std::uint64_t> cgroupHeadroom, std::uint64_t pageSize);
 

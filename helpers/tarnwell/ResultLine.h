@@ -7,8 +7,6 @@
 
 namespace Tarnwell {
 
-enum class Reason { NothingAsked, LittleCache };
-
 struct Ending {
     enum Kind { Complete, Stopped, NothingToDo };
     Kind kind = Complete;

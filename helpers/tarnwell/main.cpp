@@ -178,10 +178,8 @@ int main(int argc, char** argv)
                                     ? CgroupReclaimable(choice.reclaimFile, start.memory)
                                     : ReclaimableFileCache(start.memory);
     RunResult result;
-    if (*target == 0)
-        result = Ending{Ending::NothingToDo, {}, Reason::NothingAsked};
-    else if (cache < kLeastCacheWorthFreeing)
-        result = Ending{Ending::NothingToDo, {}, Reason::LittleCache};
+    if (const std::optional<Reason> reason = NothingToDo(*target, cache))
+        result = Ending{Ending::NothingToDo, {}, *reason};
     else if (reclaimer)
         result = RunCgroupReclaim(*target, start, pageSize, choice, *reclaimer, started);
     else

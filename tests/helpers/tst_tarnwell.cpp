@@ -145,6 +145,8 @@ private slots:
     void readsCgroupStat_data();
     void readsCgroupStat();
     void estimatesReclaimableCache();
+    void findsWorkToDo_data();
+    void findsWorkToDo();
     void setsFloor_data();
     void setsFloor();
     void sizesPressureChunks_data();
@@ -332,6 +334,30 @@ void TarnwellTest::estimatesReclaimableCache()
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), 0ULL);
 }
 
+void TarnwellTest::findsWorkToDo_data()
+{
+    QTest::addColumn<qulonglong>("target");
+    QTest::addColumn<qulonglong>("cache");
+    QTest::addColumn<int>("reason");
+
+    const qulonglong fixtureCache = ReclaimableFileCache(FixtureMemInfo());
+    QTest::newRow("the fixture machine") << 24427515904ULL << fixtureCache << -1;
+    QTest::newRow("a count of 0") << 0ULL << fixtureCache << int(Reason::NothingAsked);
+    QTest::newRow("64 MiB of cache") << 104857600ULL << 64 * kMiB << -1;
+    QTest::newRow("just under 64 MiB") << 104857600ULL << 64 * kMiB - kPage << int(Reason::LittleCache);
+    QTest::newRow("no cache") << 104857600ULL << 0ULL << int(Reason::LittleCache);
+}
+
+void TarnwellTest::findsWorkToDo()
+{
+    QFETCH(qulonglong, target);
+    QFETCH(qulonglong, cache);
+    QFETCH(int, reason);
+
+    const std::optional<Reason> found = NothingToDo(target, cache);
+    QCOMPARE(found ? int(*found) : -1, reason);
+}
+
 void TarnwellTest::setsFloor_data()
 {
     QTest::addColumn<qulonglong>("totalMiB");
@@ -365,7 +391,10 @@ void TarnwellTest::sizesPressureChunks_data()
     QTest::newRow("rest of the target") << 20000ULL << 19950ULL << 20000ULL << -1LL << 50 * kMiB << "";
     QTest::newRow("target reached") << 20000ULL << 20000ULL << 5000ULL << -1LL << 0ULL << "";
     QTest::newRow("past the target") << 100ULL << 128ULL << 5000ULL << -1LL << 0ULL << "";
-    QTest::newRow("what is left above the floor") << 20000ULL << 9000ULL << 760ULL << -1LL << 40 * kMiB << "";
+    QTest::newRow("what is left above the floor and the lag")
+        << 20000ULL << 9000ULL << 760ULL << -1LL << 32 * kMiB << "";
+    QTest::newRow("within the lag of the floor") << 20000ULL << 9000ULL << 728ULL << -1LL << 0ULL
+                                                 << "available-floor";
     QTest::newRow("at the floor") << 20000ULL << 9000ULL << 720ULL << -1LL << 0ULL << "available-floor";
     QTest::newRow("below the floor, moved by others")
         << 20000ULL << 0ULL << 500ULL << -1LL << 0ULL << "available-floor";
