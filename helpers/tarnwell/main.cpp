@@ -8,6 +8,7 @@
 #include "common/FileDescriptorIo.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -60,6 +61,21 @@ bool OfferToOomKiller()
     return written;
 }
 
+// A fresh reading after a chunk, kept in memory for sizing the next one;
+// the run's end when a stop rule fires or the reading fails.
+std::optional<RunResult> AfterChunk(StopRules& rules, Microseconds chunkTime, Microseconds elapsed,
+                                    Microseconds release, MemInfo& memory)
+{
+    const auto now = ReadObservation();
+    if (const auto* error = std::get_if<ReadError>(&now))
+        return Failure{error->message};
+    const Observation& observation = std::get<Observation>(now);
+    if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, elapsed, release))
+        return Stopped(*rule);
+    memory = observation.memory;
+    return std::nullopt;
+}
+
 RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std::size_t pageSize,
                             const std::vector<LimitFiles>& limits, Clock::time_point started)
 {
@@ -77,15 +93,9 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
         const Clock::time_point chunkStart = Clock::now();
         if (!toucher.Touch(plan.bytes))
             return Failure{Errno("touching memory")};
-        const Microseconds chunkTime = Since(chunkStart);
-        const auto now = ReadObservation();
-        if (const auto* error = std::get_if<ReadError>(&now))
-            return Failure{error->message};
-        const Observation& observation = std::get<Observation>(now);
         const Microseconds release = ReleaseEstimate(toucher.touched() + kChunkBytes);
-        if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, Since(started), release))
-            return Stopped(*rule);
-        memory = observation.memory;
+        if (std::optional<RunResult> end = AfterChunk(rules, Since(chunkStart), Since(started), release, memory))
+            return *end;
     }
 }
 
@@ -120,14 +130,8 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
             return Failure{Errno(choice.reclaimFile)};
         }
         reclaimed += bytes;
-        const Microseconds chunkTime = Since(chunkStart);
-        const auto now = ReadObservation();
-        if (const auto* error = std::get_if<ReadError>(&now))
-            return Failure{error->message};
-        const Observation& observation = std::get<Observation>(now);
-        if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, Since(started), {}))
-            return Stopped(*rule);
-        memory = observation.memory;
+        if (std::optional<RunResult> end = AfterChunk(rules, Since(chunkStart), Since(started), {}, memory))
+            return *end;
     }
 }
 
@@ -154,7 +158,9 @@ int main(int argc, char** argv)
     }
     // The chunks end well before the deadline; should one reclaim or fault
     // still hang in the kernel, the alarm's default action ends the tool,
-    // and its memory goes back with it.
+    // and its memory goes back with it. An ignored signal would stay
+    // ignored across the exec that started us.
+    ::signal(SIGALRM, SIG_DFL);
     ::alarm(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count()));
 
     const long pageSizeValue = ::sysconf(_SC_PAGESIZE);
