@@ -1,4 +1,5 @@
 #include "Cgroups.h"
+#include "common/TextFields.h"
 
 #include <charconv>
 
@@ -17,16 +18,6 @@ std::vector<std::string_view> Words(std::string_view line)
         line.remove_prefix(end == std::string_view::npos ? line.size() : end);
     }
     return words;
-}
-
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit)
-{
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        visit(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
 }
 
 // mountinfo writes blanks, tabs, newlines and backslashes in paths as octal
@@ -63,7 +54,7 @@ template <typename Accept>
 std::optional<Tarnwell::CgroupMount> FindMount(std::string_view mountInfo, Accept accept)
 {
     std::optional<Tarnwell::CgroupMount> found;
-    ForEachLine(mountInfo, [&](std::string_view line) {
+    HelperText::ForEachLine(mountInfo, [&](std::string_view line) {
         if (found)
             return;
         const std::vector<std::string_view> words = Words(line);
@@ -132,7 +123,7 @@ std::optional<std::string> Tarnwell::ControllerCgroupPath(std::string_view selfC
     // Lines read "hierarchy-ID:controller-list:path"; the v2 line has ID 0
     // and an empty list.
     std::optional<std::string> found;
-    ForEachLine(selfCgroup, [&](std::string_view line) {
+    HelperText::ForEachLine(selfCgroup, [&](std::string_view line) {
         const std::size_t first = line.find(':');
         const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
         if (found || second == std::string_view::npos)

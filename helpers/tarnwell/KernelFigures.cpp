@@ -1,4 +1,5 @@
 #include "KernelFigures.h"
+#include "common/TextFields.h"
 
 #include <charconv>
 
@@ -27,18 +28,12 @@ std::optional<std::uint64_t> Number(std::string_view text)
     return value;
 }
 
-// Calls visit(name, value) for "name<separator>value" lines.
+// Fields with their values trimmed.
 template <typename Visit>
-void ForEachLine(std::string_view text, char separator, Visit visit)
+void ForEachField(std::string_view text, char separator, Visit visit)
 {
-    while (!text.empty()) {
-        const std::size_t lineEnd = text.find('\n');
-        const std::string_view line = text.substr(0, lineEnd);
-        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
-        const std::size_t split = line.find(separator);
-        if (split != std::string_view::npos)
-            visit(line.substr(0, split), Trimmed(line.substr(split + 1)));
-    }
+    HelperText::ForEachField(text, separator,
+                             [&](std::string_view name, std::string_view value) { visit(name, Trimmed(value)); });
 }
 
 std::optional<std::uint64_t> KibibytesToBytes(std::string_view value)
@@ -80,7 +75,7 @@ std::variant<MemInfo, Tarnwell::ParseError> Tarnwell::ParseMemInfo(std::string_v
     MemInfo memory;
     bool seen[std::size(kFigures)] = {};
     std::optional<std::string_view> unreadable;
-    ForEachLine(text, ':', [&](std::string_view name, std::string_view value) {
+    ForEachField(text, ':', [&](std::string_view name, std::string_view value) {
         for (std::size_t i = 0; i < std::size(kFigures); ++i) {
             if (name != kFigures[i].name || seen[i])
                 continue;
@@ -105,7 +100,7 @@ Tarnwell::VmCounters Tarnwell::ParseVmStat(std::string_view text)
     VmCounters counters;
     std::optional<std::uint64_t> fileRefaults;
     std::optional<std::uint64_t> allRefaults;
-    ForEachLine(text, ' ', [&](std::string_view name, std::string_view value) {
+    ForEachField(text, ' ', [&](std::string_view name, std::string_view value) {
         const std::optional<std::uint64_t> count = Number(value);
         if (!count)
             return;
@@ -128,7 +123,7 @@ Tarnwell::VmCounters Tarnwell::ParseVmStat(std::string_view text)
 std::optional<std::uint64_t> Tarnwell::ParseFullStall(std::string_view text)
 {
     std::optional<std::uint64_t> total;
-    ForEachLine(text, ' ', [&](std::string_view kind, std::string_view fields) {
+    ForEachField(text, ' ', [&](std::string_view kind, std::string_view fields) {
         if (kind != "full")
             return;
         const std::size_t start = fields.find("total=");
@@ -147,7 +142,7 @@ std::optional<std::uint64_t> Tarnwell::ParseCgroupReclaimable(std::string_view t
     std::optional<std::uint64_t> inactive;
     std::uint64_t dirty = 0;
     std::uint64_t writeback = 0;
-    ForEachLine(text, ' ', [&](std::string_view name, std::string_view value) {
+    ForEachField(text, ' ', [&](std::string_view name, std::string_view value) {
         const std::optional<std::uint64_t> bytes = Number(value);
         if (name == "active_file")
             active = bytes;
