@@ -23,10 +23,24 @@ constexpr const char* kShell = "/bin/sh";
 // so that ordinary commands are still found when we were started without one.
 constexpr const char* kFallbackPath = "/usr/bin:/bin:/usr/sbin:/sbin";
 
-std::string SearchPath(const std::string& firstOnPath)
+std::string InheritedPath()
 {
     const char* inherited = std::getenv("PATH");
-    return firstOnPath + ":" + (inherited && *inherited ? inherited : kFallbackPath);
+    return inherited && *inherited ? inherited : kFallbackPath;
+}
+
+// A ':' in the bundle's path would split it into other folders, relative
+// ones or other users' among them, ahead of everything else.
+bool IsOnePathEntry(const std::string& folder)
+{
+    return !folder.empty() && folder.front() == '/' && folder.find(':') == std::string::npos;
+}
+
+// Our folder goes first so that a pipeline like "vm_stat | head" meets our
+// vm_stat too, but only where it stays one absolute entry.
+std::string SearchPath(const std::string& resources)
+{
+    return IsOnePathEntry(resources) ? resources + ":" + InheritedPath() : InheritedPath();
 }
 
 std::vector<std::string> EnvironmentWithPath(const std::string& searchPath)
@@ -63,12 +77,8 @@ bool IsRunnable(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> ProgramForPlainWord(const std::string& command, const std::string& searchPath)
+std::optional<std::string> FindOnPath(const std::string& command, const std::string& searchPath)
 {
-    if (!IsPlainWord(command))
-        return std::nullopt;
-    if (command.find('/') != std::string::npos)
-        return IsRunnable(command) ? std::optional<std::string>(command) : std::nullopt;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = searchPath.find(':', start);
@@ -80,6 +90,21 @@ std::optional<std::string> ProgramForPlainWord(const std::string& command, const
             return std::nullopt;
         start = end + 1;
     }
+}
+
+// The bundle's own helpers are run by their absolute path, whatever the
+// search path holds.
+std::optional<std::string> ProgramForPlainWord(const std::string& command, const std::string& resources,
+                                               const std::string& searchPath)
+{
+    if (!IsPlainWord(command))
+        return std::nullopt;
+    if (command.find('/') != std::string::npos)
+        return IsRunnable(command) ? std::optional<std::string>(command) : std::nullopt;
+    const std::string own = resources + "/" + command;
+    if (IsRunnable(own))
+        return own;
+    return FindOnPath(command, searchPath);
 }
 
 std::string SpawnFailure(const char* what, int error)
@@ -148,7 +173,7 @@ std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> Collect(pid_t shell,
 }
 
 std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> ShellRunner::Run(const std::string& command,
-                                                                             const std::string& firstOnPath)
+                                                                             const std::string& resources)
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -157,14 +182,14 @@ std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> ShellRunner::Run(con
     SpawnSetup setup;
     int error = SetUp(setup, pipeFds[1]);
 
-    const std::string searchPath = SearchPath(firstOnPath);
+    const std::string searchPath = SearchPath(resources);
     std::vector<std::string> environment = EnvironmentWithPath(searchPath);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const std::optional<std::string> program = ProgramForPlainWord(command, searchPath);
+    const std::optional<std::string> program = ProgramForPlainWord(command, resources, searchPath);
     std::string shellName = "sh";
     std::string option = "-c";
     std::string text = command;

@@ -18,11 +18,13 @@ struct SpawnError {
     std::string message;
 };
 
-// Runs `/bin/sh -c command` (a command that is one plain word found on the
-// search path directly, as the shell would) with standard input on /dev/null, standard error
-// shared with ours and firstOnPath put before the inherited search path.
+// Runs `/bin/sh -c command` with standard input on /dev/null and standard
+// error shared with ours. A command that is one plain word runs directly, as
+// the shell would run it: from resources when that folder holds it, else
+// from the search path. resources goes before the inherited search path when
+// it is one absolute entry there.
 // Standard output is read to its end before the shell is waited for.
-std::variant<Outcome, SpawnError> Run(const std::string& command, const std::string& firstOnPath);
+std::variant<Outcome, SpawnError> Run(const std::string& command, const std::string& resources);
 
 // The folder holding the running executable, found through /proc/self/exe
 // so that a symbolic link or a relative start path does not matter.

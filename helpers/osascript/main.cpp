@@ -1,5 +1,6 @@
 #include "ShellRunner.h"
-#include "ShellScript.h"
+#include "AppleScript.h"
+#include "LoginItem.h"
 #include "common/FileDescriptorIo.h"
 
 #include <cerrno>
@@ -21,6 +22,11 @@ std::string Position(const AppleScript::SourceRange& range)
     return std::to_string(range.begin) + ":" + std::to_string(range.end);
 }
 
+int ExecutionError(const AppleScript::SourceRange& range, const std::string& message)
+{
+    return Fail(Position(range) + ": execution error: " + message);
+}
+
 int Run(const AppleScript::DoShellScript& statement)
 {
     const std::optional<std::string> resources = ShellRunner::ExecutableFolder();
@@ -35,16 +41,46 @@ int Run(const AppleScript::DoShellScript& statement)
     // of this summary.
     const auto& outcome = std::get<ShellRunner::Outcome>(run);
     if (!outcome.exited)
-        return Fail(Position(statement.range) + ": execution error: The command was killed by signal "
-                    + std::to_string(outcome.status) + ".");
+        return ExecutionError(statement.range,
+                              "The command was killed by signal " + std::to_string(outcome.status) + ".");
     if (outcome.status != 0)
-        return Fail(Position(statement.range) + ": execution error: The command exited with a non-zero status. ("
-                    + std::to_string(outcome.status) + ")");
+        return ExecutionError(statement.range,
+                              "The command exited with a non-zero status. (" + std::to_string(outcome.status) + ")");
 
     // One write, so that a reader that takes what the first read brings
     // gets the whole result.
     if (!HelperIo::WriteAll(STDOUT_FILENO, AppleScript::ShellResultText(outcome.output)))
         return Fail(std::string("osascript: standard output: ") + std::strerror(errno));
+    return 0;
+}
+
+// Text as an AppleScript string literal, the way results are printed.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+int Run(const AppleScript::MakeLoginItem& statement)
+{
+    std::string name;
+    if (const LoginItem::Failure failure = LoginItem::Make(statement.bundlePath, name))
+        return ExecutionError(statement.range, "The login item cannot be made: " + *failure + ".");
+    const std::string result = "login item " + Quoted(name) + " of application \"System Events\"\n";
+    if (!HelperIo::WriteAll(STDOUT_FILENO, result))
+        return Fail(std::string("osascript: standard output: ") + std::strerror(errno));
+    return 0;
+}
+
+int Run(const AppleScript::DeleteLoginItem& statement)
+{
+    if (const LoginItem::Failure failure = LoginItem::Delete(statement.name))
+        return ExecutionError(statement.range, "The login item cannot be deleted: " + *failure + ".");
     return 0;
 }
 

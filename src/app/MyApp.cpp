@@ -1,7 +1,9 @@
 #include "app/MyApp.h"
 
 #include "app/QuitSignalWatcher.h"
+#include "app/SettingsKeys.h"
 #include "mainwindow/MainDialog.h"
+#include "stats/StatsMap.h"
 
 #include <QAction>
 #include <QFile>
@@ -44,18 +46,18 @@ void MyApp::InitializeWidgets()
 
     settings = SettingsStore::Load();
     SettingsStore::FillDefaults(settings);
-    SetStyle(settings.value(QStringLiteral("WindowStyle")).toInt());
+    SetStyle(settings.value(SettingsKey::WindowStyle).toInt());
 
-    if (!settings.value(QStringLiteral("HideAtStartUp")).toBool())
+    if (!settings.value(SettingsKey::HideAtStartUp).toBool())
         mainDialog->setVisible(true);
 }
 
 void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
 {
-    actionFree->setText(tr("Free: ") + stats.value(QStringLiteral("FormattedFree")).toString());
-    actionActive->setText(tr("Active: ") + stats.value(QStringLiteral("FormattedActive")).toString());
-    actionInactive->setText(tr("Inactive: ") + stats.value(QStringLiteral("FormattedInactive")).toString());
-    actionWired->setText(tr("Wired: ") + stats.value(QStringLiteral("FormattedWired")).toString());
+    actionFree->setText(tr("Free: ") + stats.value(StatsKey::FormattedFree).toString());
+    actionActive->setText(tr("Active: ") + stats.value(StatsKey::FormattedActive).toString());
+    actionInactive->setText(tr("Inactive: ") + stats.value(StatsKey::FormattedInactive).toString());
+    actionWired->setText(tr("Wired: ") + stats.value(StatsKey::FormattedWired).toString());
 }
 
 QIcon MyApp::CreateColorIcon(const QColor& color)

@@ -1,33 +1,29 @@
 #include "app/SettingsStore.h"
 
+#include "app/SettingsKeys.h"
+
 #include <QSettings>
 
 #include <utility>
 
-namespace {
-
-const QString SettingsKey = QStringLiteral("Application/Settings");
-
-}
-
 SettingsMap SettingsStore::Load()
 {
-    return QSettings().value(SettingsKey, QVariant()).toMap();
+    return QSettings().value(SettingsKey::Stored, QVariant()).toMap();
 }
 
 void SettingsStore::FillDefaults(SettingsMap& settings)
 {
     static const std::pair<QString, QVariant> defaults[] = {
-        {QStringLiteral("AutoLaunch"), false},
-        {QStringLiteral("StayOnTop"), true},
-        {QStringLiteral("AutoHide"), false},
-        {QStringLiteral("HideAtStartUp"), false},
-        {QStringLiteral("WindowStyle"), 0},
-        {QStringLiteral("PieChartIcon"), true},
-        {QStringLiteral("Remind"), false},
-        {QStringLiteral("RemindThreshold"), 1.0},
-        {QStringLiteral("NoTitleBar"), false},
-        {QStringLiteral("UpdateFrequency"), 0},
+        {SettingsKey::AutoLaunch, false},
+        {SettingsKey::StayOnTop, true},
+        {SettingsKey::AutoHide, false},
+        {SettingsKey::HideAtStartUp, false},
+        {SettingsKey::WindowStyle, 0},
+        {SettingsKey::PieChartIcon, true},
+        {SettingsKey::Remind, false},
+        {SettingsKey::RemindThreshold, 1.0},
+        {SettingsKey::NoTitleBar, false},
+        {SettingsKey::UpdateFrequency, 0},
     };
     for (const auto& [key, value] : defaults) {
         if (!settings.contains(key))
@@ -37,5 +33,5 @@ void SettingsStore::FillDefaults(SettingsMap& settings)
 
 void SettingsStore::Save(const SettingsMap& settings)
 {
-    QSettings().setValue(SettingsKey, settings);
+    QSettings().setValue(SettingsKey::Stored, settings);
 }

@@ -3,18 +3,32 @@
 #include "ui_MainDialog.h"
 
 #include "app/MyApp.h"
+#include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
+#include "mainwindow/MainWindowKeys.h"
 #include "platform/Global.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
+#include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 
 namespace {
+
+// A stored position from a monitor that is gone, or from a damaged file,
+// would put the window where nobody can reach it.
+QPoint ReachablePosition(const QPoint& stored)
+{
+    if (QGuiApplication::screenAt(stored))
+        return stored;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry().topLeft() : QPoint();
+}
 
 // 5.12 MiB rounded down: what the report leaves out of the machine's total.
 constexpr qint64 UnreportedBytes = 0x51EB85;
@@ -38,6 +52,10 @@ MainDialog::MainDialog(QWidget* parent)
     ui->widgetResult->hide();
     ui->labelWait->hide();
     ui->labelPieChart->setAttribute(Qt::WA_TranslucentBackground);
+    // The label wraps words, so the layout sizes it by its height for its
+    // width, which knows nothing of a picture: without a floor the chart's
+    // top and bottom were cut off.
+    ui->labelPieChart->setMinimumSize(PieChartSize, PieChartSize);
 
     worker = new WorkerThread(this);
 
@@ -52,21 +70,21 @@ MainDialog::~MainDialog()
 {
     Abort();
     QSettings settings;
-    settings.setValue(QStringLiteral("MainWindow/Warning"), bNoWarning);
-    settings.setValue(QStringLiteral("MainWindow/Position"), pos());
+    settings.setValue(MainWindowKey::Warning, bNoWarning);
+    settings.setValue(MainWindowKey::Position, pos());
     delete ui;
 }
 
 void MainDialog::RestoreState()
 {
     QSettings settings;
-    bNoWarning = settings.value(QStringLiteral("MainWindow/Warning"), false).toBool();
-    const QPoint position = settings.value(QStringLiteral("MainWindow/Position")).toPoint();
+    bNoWarning = settings.value(MainWindowKey::Warning, false).toBool();
+    const QPoint position = settings.value(MainWindowKey::Position).toPoint();
     if (position.x() != 0 || position.y() != 0)
-        move(position);
+        move(ReachablePosition(position));
 
-    const int startCount = settings.value(QStringLiteral("Application/StartCount"), 0).toInt();
-    settings.setValue(QStringLiteral("Application/StartCount"), startCount + 1);
+    const int startCount = settings.value(RunCounterKey::StartCount, 0).toInt();
+    settings.setValue(RunCounterKey::StartCount, startCount + 1);
 }
 
 void MainDialog::SetStyle(int style)
@@ -100,14 +118,14 @@ void MainDialog::UpdateStats(bool bForce)
         stats[textKey] = text;
         label->setText(text);
     };
-    show(ui->labelFree, QStringLiteral("Free"), QStringLiteral("FormattedFree"));
-    show(ui->labelInactive, QStringLiteral("Inactive"), QStringLiteral("FormattedInactive"));
-    show(ui->labelActive, QStringLiteral("Active"), QStringLiteral("FormattedActive"));
-    show(ui->labelWired, QStringLiteral("Wired"), QStringLiteral("FormattedWired"));
+    show(ui->labelFree, StatsKey::Free, StatsKey::FormattedFree);
+    show(ui->labelInactive, StatsKey::Inactive, StatsKey::FormattedInactive);
+    show(ui->labelActive, StatsKey::Active, StatsKey::FormattedActive);
+    show(ui->labelWired, StatsKey::Wired, StatsKey::FormattedWired);
 
-    const qint64 used = stats.value(QStringLiteral("Used")).toLongLong();
+    const qint64 used = stats.value(StatsKey::Used).toLongLong();
     ui->labelUsed->setText(FormatSizeString(used));
-    ui->labelTotal->setText(FormatSizeString(stats.value(QStringLiteral("Free")).toLongLong() + UnreportedBytes + used));
+    ui->labelTotal->setText(FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
 
     if (bForce || isVisible()) {
         // Most samples move no slice by a sixteenth of a degree; handing the
@@ -128,7 +146,7 @@ void MainDialog::SetUpdateFrequency(int n)
 
 QPixmap MainDialog::CreatePieChart() const
 {
-    return RenderPieChart(stats);
+    return RenderPieChart(stats, devicePixelRatioF());
 }
 
 void MainDialog::Abort()

@@ -15,4 +15,9 @@ QString ResourcesFolder();
 // and the running process stays a child of parent.
 QString RunAppleScript(const QString& script, QObject* parent, bool wait);
 
+// Adds the program's bundle to the user's login items, or removes the item
+// of the program's name, through the script interpreter; waits for it and
+// reports nothing.
+void SetAutoLaunch(bool on);
+
 }

@@ -19,6 +19,8 @@ QString Global::RunAppleScript(const QString& script, QObject* parent, bool wait
 {
     const QStringList arguments{QStringLiteral("-l"), QStringLiteral("AppleScript")};
     auto* process = new QProcess(parent);
+    // Nothing reads the interpreter's complaints; kept, they would pile up.
+    process->setStandardErrorFile(QProcess::nullDevice());
     process->start(InterpreterPath(), arguments, QIODevice::ReadWrite);
     // Bytes written before the interpreter is up are buffered by QProcess.
     process->write(script.toUtf8());

@@ -2,13 +2,15 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int FullCircle = 5760;
 constexpr int TwelveOClock = 1440;
-constexpr int ChartSize = 72;
+constexpr int ChartSize = PieChartSize;
 
 }
 
@@ -17,72 +19,85 @@ int PieSpan(qlonglong bytes, double total)
     // Garbled figures may overflow: wrap instead of trapping, and keep the
     // conversion to int defined.
     const double span = double(qlonglong(quint64(bytes) * quint64(FullCircle))) / total;
-    return std::isfinite(span) && std::fabs(span) <= FullCircle * 16.0 ? int(span) : 0;
+    if (!std::isfinite(span))
+        return 0;
+    // Only garbled figures come this far; an int cannot hold every double.
+    constexpr double Widest = std::numeric_limits<int>::max();
+    return int(std::clamp(span, -Widest, Widest));
 }
 
 namespace {
 
 constexpr int RimWidth = 3;
 
-// Three overlapping translucent discs darken the rim in 1-pixel steps. They
-// never change, and antialiased discs are most of the chart's drawing, so
-// they are drawn once; a copy onto a transparent chart gives the same pixels.
-const QImage& ShadowRim()
+QImage Canvas(qreal devicePixelRatio)
 {
-    static const QImage rim = [] {
-        QImage image(ChartSize, ChartSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(30, 30, 30, 15));
-            QRect square = image.rect();
-            for (int ring = 0; ring < RimWidth; ++ring) {
-                painter.drawEllipse(square);
-                square.adjust(1, 1, -1, -1);
-            }
+    const int side = qRound(ChartSize * devicePixelRatio);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Three overlapping translucent discs darken the rim in 1-pixel steps. They
+// never change on a screen, and antialiased discs are most of the chart's
+// drawing, so they are drawn once per pixel density; a copy onto a
+// transparent chart gives the same pixels.
+const QImage& ShadowRim(qreal devicePixelRatio)
+{
+    static QImage rim;
+    if (rim.isNull() || rim.devicePixelRatio() != devicePixelRatio) {
+        rim = Canvas(devicePixelRatio);
+        QPainter painter(&rim);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 30, 30, 15));
+        QRect square(0, 0, ChartSize, ChartSize);
+        for (int ring = 0; ring < RimWidth; ++ring) {
+            painter.drawEllipse(square);
+            square.adjust(1, 1, -1, -1);
         }
-        return image;
-    }();
+    }
     return rim;
 }
 
-void PaintChart(QPainter& painter, const StatsMap& stats)
+void PaintChart(QPainter& painter, const StatsMap& stats, qreal devicePixelRatio)
 {
-    painter.drawImage(0, 0, ShadowRim());
+    painter.drawImage(0, 0, ShadowRim(devicePixelRatio));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QRect square(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth);
 
-    const double total = double(qlonglong(quint64(stats.value(QStringLiteral("Free")).toLongLong())
-        + quint64(stats.value(QStringLiteral("Used")).toLongLong())));
+    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
+        + quint64(stats.value(StatsKey::Used).toLongLong())));
     if (total == 0)
         return;
 
     const QRectF pie(square);
-    int start = TwelveOClock;
-    const auto drawSlice = [&](const QColor& colour, int span) {
+    // Garbled figures give spans of many circles; the start is kept in 64
+    // bits and handed over as the same angle within one circle.
+    qint64 start = TwelveOClock;
+    const auto drawSlice = [&](const QColor& colour, qint64 span) {
+        const int drawnSpan = int(std::clamp<qint64>(span, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         painter.setBrush(colour);
-        painter.drawPie(pie, start, span);
-        start += span;
+        painter.drawPie(pie, int(start % FullCircle), drawnSpan);
+        start += drawnSpan;
     };
-    drawSlice(Qt::green, PieSpan(stats.value(QStringLiteral("Free")).toLongLong(), total));
-    drawSlice(Qt::blue, PieSpan(stats.value(QStringLiteral("Inactive")).toLongLong(), total));
-    drawSlice(Qt::yellow, PieSpan(stats.value(QStringLiteral("Active")).toLongLong(), total));
+    drawSlice(Qt::green, PieSpan(stats.value(StatsKey::Free).toLongLong(), total));
+    drawSlice(Qt::blue, PieSpan(stats.value(StatsKey::Inactive).toLongLong(), total));
+    drawSlice(Qt::yellow, PieSpan(stats.value(StatsKey::Active).toLongLong(), total));
     // Wired memory closes the circle and takes up what truncation left over.
     drawSlice(Qt::red, TwelveOClock + FullCircle - start);
 }
 
 }
 
-QPixmap RenderPieChart(const StatsMap& stats)
+QPixmap RenderPieChart(const StatsMap& stats, qreal devicePixelRatio)
 {
-    QPixmap chart(ChartSize, ChartSize);
-    chart.fill(Qt::transparent);
+    QImage chart = Canvas(devicePixelRatio);
     {
         QPainter painter(&chart);
-        PaintChart(painter, stats);
+        PaintChart(painter, stats, devicePixelRatio);
     }
-    return chart;
+    return QPixmap::fromImage(std::move(chart));
 }

@@ -28,17 +28,21 @@ void ReadStats(const QString& report, StatsMap& stats)
 {
     qlonglong bytes = 0;
     if (ReadFigure(report, QLatin1StringView("Pages free:"), bytes))
-        stats[QStringLiteral("Free")] = bytes;
+        stats[StatsKey::Free] = bytes;
     if (ReadFigure(report, QLatin1StringView("Pages speculative:"), bytes))
-        stats[QStringLiteral("Free")] = qlonglong(quint64(bytes) + quint64(stats[QStringLiteral("Free")].toLongLong()));
+        stats[StatsKey::Free] = qlonglong(quint64(bytes) + quint64(stats[StatsKey::Free].toLongLong()));
     if (ReadFigure(report, QLatin1StringView("Pages inactive:"), bytes))
-        stats[QStringLiteral("Inactive")] = bytes;
+        stats[StatsKey::Inactive] = bytes;
     if (ReadFigure(report, QLatin1StringView("Pages active:"), bytes))
-        stats[QStringLiteral("Active")] = bytes;
+        stats[StatsKey::Active] = bytes;
     if (ReadFigure(report, QLatin1StringView("Pages wired down:"), bytes))
-        stats[QStringLiteral("Wired")] = bytes;
+        stats[StatsKey::Wired] = bytes;
 
-    stats[QStringLiteral("Used")] = qlonglong(quint64(stats[QStringLiteral("Inactive")].toLongLong())
-        + quint64(stats[QStringLiteral("Active")].toLongLong())
-        + quint64(stats[QStringLiteral("Wired")].toLongLong()));
+    // Every figure has its entry from the first sample on, even one no
+    // report has given yet; such an entry holds no value and reads as 0.
+    if (!stats.contains(StatsKey::Free))
+        stats.insert(StatsKey::Free, QVariant());
+    stats[StatsKey::Used] = qlonglong(quint64(stats[StatsKey::Inactive].toLongLong())
+        + quint64(stats[StatsKey::Active].toLongLong())
+        + quint64(stats[StatsKey::Wired].toLongLong()));
 }

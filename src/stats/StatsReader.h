@@ -3,5 +3,6 @@
 #include "stats/StatsMap.h"
 
 // Reads the page counts of a memory statistics report into stats as byte
-// counts and sets "Used". A figure whose line is missing keeps its value.
+// counts and sets "Used". A figure whose line is missing keeps its value; one
+// that was never read has an entry without a value.
 void ReadStats(const QString& report, StatsMap& stats);

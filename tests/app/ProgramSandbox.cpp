@@ -1,4 +1,6 @@
 #include "ProgramSandbox.h"
+#include "app/SettingsKeys.h"
+#include "freeing/RunCounterKeys.h"
 
 #include <QDir>
 #include <QSettings>
@@ -66,12 +68,12 @@ QProcessEnvironment ProgramSandbox::Environment() const
 
 void ProgramSandbox::StorePreferences(const QVariantMap& preferences) const
 {
-    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Application/Settings"), preferences);
+    QSettings(SettingsPath(), QSettings::IniFormat).setValue(SettingsKey::Stored, preferences);
 }
 
 int ProgramSandbox::StoredStartCount() const
 {
-    return QSettings(SettingsPath(), QSettings::IniFormat).value(QStringLiteral("Application/StartCount")).toInt();
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(RunCounterKey::StartCount).toInt();
 }
 
 QProcess* ProgramSandbox::Start(const QStringList& arguments)

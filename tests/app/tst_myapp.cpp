@@ -1,6 +1,7 @@
-#include "app/MyApp.h"
-#include "mainwindow/MainDialog.h"
 #include "FakeResource.h"
+#include "app/MyApp.h"
+#include "app/SettingsKeys.h"
+#include "mainwindow/MainDialog.h"
 
 #include <QAction>
 #include <QFile>
@@ -59,7 +60,7 @@ void TestMyApp::initTestCase()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), WorkedExample));
     QSettings().clear();
-    QSettings().setValue(QStringLiteral("Application/Settings"), QVariantMap{{"WindowStyle", 1}});
+    QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::WindowStyle, 1}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
     QVERIFY(TheMainDialog());
     QVERIFY(TheMainDialog()->isVisible());

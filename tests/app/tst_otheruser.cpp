@@ -1,5 +1,6 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
+#include "app/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,7 +113,7 @@ void TestOtherUser::cleanup()
 
 void TestOtherUser::cannotReachCopyThroughItsRuntimeDir()
 {
-    sandbox->StorePreferences({{QStringLiteral("HideAtStartUp"), true}});
+    sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* rootCopy = sandbox->Start();
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
 

@@ -1,5 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
+#include "app/SettingsKeys.h"
+#include "mainwindow/MainWindowKeys.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,19 +19,19 @@ namespace {
 QString DefaultsMismatch(const QString& settingsPath)
 {
     static const std::pair<QString, QVariant> defaults[] = {
-        {QStringLiteral("AutoLaunch"), false},
-        {QStringLiteral("StayOnTop"), true},
-        {QStringLiteral("AutoHide"), false},
-        {QStringLiteral("HideAtStartUp"), false},
-        {QStringLiteral("WindowStyle"), 0},
-        {QStringLiteral("PieChartIcon"), true},
-        {QStringLiteral("Remind"), false},
-        {QStringLiteral("RemindThreshold"), 1.0},
-        {QStringLiteral("NoTitleBar"), false},
-        {QStringLiteral("UpdateFrequency"), 0},
+        {SettingsKey::AutoLaunch, false},
+        {SettingsKey::StayOnTop, true},
+        {SettingsKey::AutoHide, false},
+        {SettingsKey::HideAtStartUp, false},
+        {SettingsKey::WindowStyle, 0},
+        {SettingsKey::PieChartIcon, true},
+        {SettingsKey::Remind, false},
+        {SettingsKey::RemindThreshold, 1.0},
+        {SettingsKey::NoTitleBar, false},
+        {SettingsKey::UpdateFrequency, 0},
     };
     const QVariantMap stored =
-        QSettings(settingsPath, QSettings::IniFormat).value(QStringLiteral("Application/Settings")).toMap();
+        QSettings(settingsPath, QSettings::IniFormat).value(SettingsKey::Stored).toMap();
     QString mismatch;
     for (const auto& [key, expected] : defaults) {
         const QVariant actual = stored.value(key);
@@ -95,7 +97,7 @@ void TestSettingsFile::quitSignalStoresDefaultsAndPosition()
     const QString mismatch = DefaultsMismatch(sandbox->SettingsPath());
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     const QSettings stored(sandbox->SettingsPath(), QSettings::IniFormat);
-    QCOMPARE(stored.value(QStringLiteral("MainWindow/Position")).typeName(), "QPoint");
+    QCOMPARE(stored.value(MainWindowKey::Position).typeName(), "QPoint");
 }
 
 void TestSettingsFile::unusableFileStartsWithDefaults_data()

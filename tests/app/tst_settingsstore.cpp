@@ -1,3 +1,4 @@
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 
 #include <QSettings>
@@ -31,23 +32,23 @@ void TestSettingsStore::defaultsFillAnEmptyMap()
     SettingsMap settings;
     SettingsStore::FillDefaults(settings);
     const SettingsMap expected{
-        {"AutoLaunch", false}, {"StayOnTop", true}, {"AutoHide", false}, {"HideAtStartUp", false},
-        {"WindowStyle", 0}, {"PieChartIcon", true}, {"Remind", false}, {"RemindThreshold", 1.0},
-        {"NoTitleBar", false}, {"UpdateFrequency", 0},
+        {SettingsKey::AutoLaunch, false}, {SettingsKey::StayOnTop, true}, {SettingsKey::AutoHide, false}, {SettingsKey::HideAtStartUp, false},
+        {SettingsKey::WindowStyle, 0}, {SettingsKey::PieChartIcon, true}, {SettingsKey::Remind, false}, {SettingsKey::RemindThreshold, 1.0},
+        {SettingsKey::NoTitleBar, false}, {SettingsKey::UpdateFrequency, 0},
     };
     QCOMPARE(settings, expected);
-    QCOMPARE(settings.value("RemindThreshold").typeId(), QMetaType::Double);
-    QCOMPARE(settings.value("WindowStyle").typeId(), QMetaType::Int);
-    QVERIFY(!settings.contains("MonoColor"));
+    QCOMPARE(settings.value(SettingsKey::RemindThreshold).typeId(), QMetaType::Double);
+    QCOMPARE(settings.value(SettingsKey::WindowStyle).typeId(), QMetaType::Int);
+    QVERIFY(!settings.contains(SettingsKey::MonoColor));
 }
 
 void TestSettingsStore::storedValuesKeepTheirTypeAndValue()
 {
-    SettingsMap settings{{"WindowStyle", QStringLiteral("2")}, {"StayOnTop", false}, {"MonoColor", true}};
+    SettingsMap settings{{SettingsKey::WindowStyle, QStringLiteral("2")}, {SettingsKey::StayOnTop, false}, {SettingsKey::MonoColor, true}};
     SettingsStore::FillDefaults(settings);
-    QCOMPARE(settings.value("WindowStyle"), QVariant(QStringLiteral("2")));
-    QCOMPARE(settings.value("StayOnTop"), QVariant(false));
-    QCOMPARE(settings.value("MonoColor"), QVariant(true));
+    QCOMPARE(settings.value(SettingsKey::WindowStyle), QVariant(QStringLiteral("2")));
+    QCOMPARE(settings.value(SettingsKey::StayOnTop), QVariant(false));
+    QCOMPARE(settings.value(SettingsKey::MonoColor), QVariant(true));
     QCOMPARE(settings.size(), 11);
 }
 
@@ -59,7 +60,7 @@ void TestSettingsStore::load_data()
     QTest::newRow("nothing stored") << QVariant() << 0;
     QTest::newRow("a text, not a map") << QVariant(QStringLiteral("garbage")) << 0;
     QTest::newRow("a list, not a map") << QVariant(QVariantList{1, 2}) << 0;
-    QTest::newRow("a map") << QVariant(QVariantMap{{"Remind", true}}) << 1;
+    QTest::newRow("a map") << QVariant(QVariantMap{{SettingsKey::Remind, true}}) << 1;
 }
 
 void TestSettingsStore::load()
@@ -67,13 +68,13 @@ void TestSettingsStore::load()
     QFETCH(QVariant, stored);
     QFETCH(int, keys);
     if (stored.isValid())
-        QSettings().setValue(QStringLiteral("Application/Settings"), stored);
+        QSettings().setValue(SettingsKey::Stored, stored);
     QCOMPARE(SettingsStore::Load().size(), keys);
 }
 
 void TestSettingsStore::savedMapComesBackWhole()
 {
-    SettingsMap settings{{"MonoColor", true}, {"RemindThreshold", 99.99}};
+    SettingsMap settings{{SettingsKey::MonoColor, true}, {SettingsKey::RemindThreshold, 99.99}};
     SettingsStore::FillDefaults(settings);
     SettingsStore::Save(settings);
     QCOMPARE(SettingsStore::Load(), settings);

@@ -1,5 +1,6 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
+#include "app/SettingsKeys.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ void TestSingleInstance::laterStartShowsHiddenWindow_data()
 void TestSingleInstance::laterStartShowsHiddenWindow()
 {
     QFETCH(QStringList, arguments);
-    sandbox->StorePreferences({{QStringLiteral("HideAtStartUp"), true}});
+    sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* first = sandbox->Start();
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
     QVERIFY(StaysUnmapped(first->processId(), 1000));

@@ -1,8 +1,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -23,6 +26,7 @@ private slots:
     void ourTexts_data();
     void ourTexts();
     void qtsOwnCatalogueLoadsWithItsModules();
+    void everyShownTextHasAGermanTranslation();
 };
 
 void TestTranslations::ourTexts_data()
@@ -51,6 +55,46 @@ void TestTranslations::qtsOwnCatalogueLoadsWithItsModules()
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral("qt_de_DE"), BundleResources()));
     QVERIFY(!translator.translate("QPlatformTheme", "Cancel").isEmpty());
+}
+
+// Extracts the texts from the sources afresh into a copy of the catalogue: a
+// text that is new, or was never translated, comes out unfinished.
+void TestTranslations::everyShownTextHasAGermanTranslation()
+{
+    QTemporaryDir scratch;
+    const QString catalogue = scratch.filePath(QStringLiteral("my_de.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(KESTROVA_GERMAN_CATALOGUE), catalogue));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(KESTROVA_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+                   QStringLiteral("none"), QStringLiteral(KESTROVA_SOURCES), QStringLiteral("-ts"), catalogue});
+    QVERIFY(lupdate.waitForFinished(60000));
+    QCOMPARE(lupdate.exitCode(), 0);
+
+    QFile file(catalogue);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    QStringList untranslated;
+    int messages = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            ++messages;
+            const bool unfinished = !xml.attributes().value(QLatin1String("type")).isEmpty();
+            if (unfinished || xml.readElementText().isEmpty())
+                untranslated << context + QStringLiteral(": ") + source;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(messages > 0);
+    QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("no German for ") + untranslated.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)

@@ -1,52 +1,31 @@
-#include "osascript/ShellScript.h"
+#include "InterpreterRun.h"
+#include "LoginItemScripts.h"
+#include "osascript/AppleScript.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <optional>
 #include <string_view>
 #include <variant>
 
 namespace {
-
-struct InterpreterRun {
-    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
-    int exitCode = 0;
-    QByteArray output;
-    QByteArray errors;
-};
 
 std::string_view View(const QByteArray& bytes)
 {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QString ResourcesFolder()
+bool CopyHelpers(const QString& intoResources)
 {
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).canonicalPath();
-}
-
-const QStringList kArguments{QStringLiteral("-l"), QStringLiteral("AppleScript")};
-
-// Runs the interpreter the way the program does: script on standard input,
-// input closed, then read to the end.
-std::optional<InterpreterRun> RunInterpreter(const QByteArray& script, const QStringList& arguments = kArguments,
-                                             const QProcessEnvironment& environment =
-                                                 QProcessEnvironment::systemEnvironment())
-{
-    QProcess interpreter;
-    interpreter.setProcessEnvironment(environment);
-    interpreter.start(ResourcesFolder() + QStringLiteral("/osascript"), arguments);
-    interpreter.write(script);
-    interpreter.closeWriteChannel();
-    if (!interpreter.waitForFinished(-1))
-        return std::nullopt;
-    return InterpreterRun{interpreter.exitStatus(), interpreter.exitCode(), interpreter.readAllStandardOutput(),
-                          interpreter.readAllStandardError()};
+    if (!QDir().mkpath(intoResources))
+        return false;
+    for (const QString& helper : {QStringLiteral("osascript"), QStringLiteral("vm_stat")}) {
+        if (!QFile::copy(ResourcesFolder() + QLatin1Char('/') + helper, intoResources + QLatin1Char('/') + helper))
+            return false;
+    }
+    return true;
 }
 
 }
@@ -57,6 +36,8 @@ class OsascriptTest : public QObject {
 private slots:
     void parsesShellScript_data();
     void parsesShellScript();
+    void parsesLoginItemScripts_data();
+    void parsesLoginItemScripts();
     void rejectsScript_data();
     void rejectsScript();
     void convertsOutput_data();
@@ -72,6 +53,8 @@ private slots:
     void putsResourcesFirstOnPath_data();
     void putsResourcesFirstOnPath();
     void runsVmStatFromResources();
+    void keepsSplitBundlePathOffPath_data();
+    void keepsSplitBundlePathOffPath();
 };
 
 void OsascriptTest::parsesShellScript_data()
@@ -108,13 +91,62 @@ void OsascriptTest::parsesShellScript()
     QCOMPARE(QByteArray::fromStdString(shellScript->command), command);
 }
 
+void OsascriptTest::parsesLoginItemScripts_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("makes");
+    QTest::addColumn<QByteArray>("operand");
+
+    QTest::newRow("add") << AddLoginItemScript("/Applications/Kestrova.app") << true
+                         << QByteArray("/Applications/Kestrova.app");
+    QTest::newRow("add, escaped quote and backslash")
+        << AddLoginItemScript(R"(/a \"b\"/c\\d\\/Kestrova.app)") << true
+        << QByteArray(R"(/a "b"/c\d\/Kestrova.app)");
+    QTest::newRow("add, non-ASCII") << AddLoginItemScript("/Gr\xc3\xbc\xc3\x9f\xe2\x98\x83.app") << true
+                                    << QByteArray("/Gr\xc3\xbc\xc3\x9f\xe2\x98\x83.app");
+    QTest::newRow("add, keywords in capitals and CRLF")
+        << QByteArray("TELL application \"System Events\"\r\n MAKE Login Item at END with properties "
+                      "{PATH:\"/k.app\", Kind:Application}\r\nEnd Tell\r\n")
+        << true << QByteArray("/k.app");
+    QTest::newRow("remove") << RemoveLoginItemScript("Kestrova") << false << QByteArray("Kestrova");
+    QTest::newRow("remove, escaped name")
+        << RemoveLoginItemScript(R"(Kes \"trova\" \\)") << false << QByteArray(R"(Kes "trova" \)");
+    QTest::newRow("remove, blank lines between")
+        << QByteArray("tell application \"System Events\"\n\n    get the name of every login item\n\n"
+                      "    if login item \"K\" exists then\n\n        delete login item \"K\"\n\n    end if\n\n"
+                      "end tell")
+        << false << QByteArray("K");
+}
+
+void OsascriptTest::parsesLoginItemScripts()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, makes);
+    QFETCH(QByteArray, operand);
+
+    const auto parsed = AppleScript::ParseScript(View(script));
+    const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed);
+    QVERIFY2(!error, error ? AppleScript::DescribeSyntaxError(*error).c_str() : "");
+    const auto& statement = std::get<AppleScript::Statement>(parsed);
+    if (makes) {
+        const auto* make = std::get_if<AppleScript::MakeLoginItem>(&statement);
+        QVERIFY(make);
+        QCOMPARE(QByteArray::fromStdString(make->bundlePath), operand);
+    } else {
+        const auto* remove = std::get_if<AppleScript::DeleteLoginItem>(&statement);
+        QVERIFY(remove);
+        QCOMPARE(QByteArray::fromStdString(remove->name), operand);
+    }
+}
+
 void OsascriptTest::rejectsScript_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QByteArray>("description");
 
     QTest::newRow("empty script")
-        << QByteArray() << QByteArray(R"(0:0: syntax error: Expected "do shell script" but found end of script. (-2741))");
+        << QByteArray()
+        << QByteArray(R"(0:0: syntax error: Expected "do shell script" or "tell" but found end of script. (-2741))");
     QTest::newRow("unterminated string")
         << QByteArray(R"(do shell script "abc)")
         << QByteArray(R"(20:20: syntax error: Expected '"' but found end of script. (-2741))");
@@ -140,10 +172,45 @@ void OsascriptTest::rejectsScript_data()
         << QByteArray("20:22: syntax error: Expected end of script but found identifier. (-2741)");
     QTest::newRow("other command")
         << QByteArray(R"(display dialog "x")")
-        << QByteArray(R"(0:7: syntax error: Expected "do shell script" but found identifier. (-2741))");
-    QTest::newRow("tell block")
+        << QByteArray(R"(0:7: syntax error: Expected "do shell script" or "tell" but found identifier. (-2741))");
+    QTest::newRow("tell block listing the login items only")
         << QByteArray("tell application \"System Events\"\n    get the name of every login item\nend tell\n")
-        << QByteArray(R"(0:4: syntax error: Expected "do shell script" but found identifier. (-2741))");
+        << QByteArray(R"(70:73: syntax error: Expected "if" but found identifier. (-2741))");
+    QTest::newRow("tell another application")
+        << QByteArray("tell application \"Finder\"\n    make login item at end with properties "
+                      "{path:\"/k.app\", kind:application}\nend tell\n")
+        << QByteArray(R"(17:25: syntax error: Expected "System Events" but found string. (-2741))");
+    QTest::newRow("properties in another order")
+        << QByteArray("tell application \"System Events\"\n    make login item at end with properties "
+                      "{kind:application, path:\"/k.app\"}\nend tell\n")
+        << QByteArray(R"(77:81: syntax error: Expected "path" but found identifier. (-2741))");
+    QTest::newRow("login item of another kind")
+        << QByteArray("tell application \"System Events\"\n    make login item at end with properties "
+                      "{path:\"/k.app\", kind:folder}\nend tell\n")
+        << QByteArray(R"(97:103: syntax error: Expected "application" but found identifier. (-2741))");
+    QTest::newRow("path not a string")
+        << QByteArray("tell application \"System Events\"\n    make login item at end with properties "
+                      "{path:home, kind:application}\nend tell\n")
+        << QByteArray("82:86: syntax error: Expected a string but found identifier. (-2741)");
+    QTest::newRow("second statement in the block")
+        << AddLoginItemScript("/k.app").replace("end tell", "    do shell script \"x\"\nend tell")
+        << QByteArray(R"(114:116: syntax error: Expected "end" but found identifier. (-2741))");
+    QTest::newRow("no end tell")
+        << AddLoginItemScript("/k.app").replace("end tell\n", "")
+        << QByteArray(R"(110:110: syntax error: Expected "end" but found end of script. (-2741))");
+    QTest::newRow("deletes another item than it tests")
+        << QByteArray("tell application \"System Events\"\n    get the name of every login item\n"
+                      "    if login item \"K\" exists then\n        delete login item \"Other\"\n    end if\n"
+                      "end tell\n")
+        << QByteArray(R"(130:137: syntax error: Expected the login item that the "if" tests but found another one. )"
+                      R"((-2741))");
+    QTest::newRow("deletes without testing")
+        << QByteArray("tell application \"System Events\"\n    delete login item \"K\"\nend tell\n")
+        << QByteArray(R"(37:43: syntax error: Expected "make login item" or "get the name of every login item" )"
+                      R"(but found identifier. (-2741))");
+    QTest::newRow("statement after the block")
+        << AddLoginItemScript("/k.app") + "do shell script \"x\""
+        << QByteArray("119:121: syntax error: Expected end of script but found identifier. (-2741)");
     QTest::newRow("misspelt keyword")
         << QByteArray(R"(do shel script "x")")
         << QByteArray(R"(3:7: syntax error: Expected "shell" but found identifier. (-2741))");
@@ -348,6 +415,57 @@ void OsascriptTest::runsVmStatFromResources()
     QVERIFY(run->output.endsWith(".\n"));
     QCOMPARE(run->output.count('\n'), 1);
     QVERIFY(run->output.contains("\rPages wired down:"));
+}
+
+void OsascriptTest::keepsSplitBundlePathOffPath_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("outputStart");
+    QTest::addColumn<QString>("plantedIn");
+
+    const QByteArray ownVmStat = R"(do shell script "vm_stat")";
+    const QByteArray report = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\rPages free:";
+    const QByteArray shellSearch = R"(do shell script "echo \"$PATH\"; command -v vm_stat || echo none")";
+    const QByteArray inheritedOnly = "/usr/bin:/bin\rnone\n";
+    const QString besideBundleFolder = QStringLiteral("apps");
+    const QString underWorkingDirectory = QStringLiteral("work/v1/Kestrova.app/Contents/Resources");
+
+    QTest::newRow("own vm_stat, other one beside the bundle folder") << ownVmStat << report << besideBundleFolder;
+    QTest::newRow("own vm_stat, other one under the working directory")
+        << ownVmStat << report << underWorkingDirectory;
+    QTest::newRow("shell, other one beside the bundle folder") << shellSearch << inheritedOnly << besideBundleFolder;
+    QTest::newRow("shell, other one under the working directory")
+        << shellSearch << inheritedOnly << underWorkingDirectory;
+}
+
+// A ':' in the bundle's path would split its Resources folder on PATH into
+// "<root>/apps" and the relative "v1/Kestrova.app/Contents/Resources"; a
+// vm_stat planted in either must never run.
+void OsascriptTest::keepsSplitBundlePathOffPath()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, outputStart);
+    QFETCH(QString, plantedIn);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString resources = root.filePath(QStringLiteral("apps:v1/Kestrova.app/Contents/Resources"));
+    QVERIFY(CopyHelpers(resources));
+    const QString workingDirectory = root.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(workingDirectory));
+    const QString marker = root.filePath(QStringLiteral("planted vm_stat ran"));
+    QVERIFY(WriteProgram(root.filePath(plantedIn + QStringLiteral("/vm_stat")),
+                         "touch '" + marker.toUtf8() + "'; echo planted"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    const std::optional<InterpreterRun> run =
+        RunInterpreter(script, kArguments, environment, resources, workingDirectory);
+    QVERIFY(run);
+    QCOMPARE(run->errors, QByteArray());
+    QCOMPARE(run->exitCode, 0);
+    QVERIFY2(run->output.startsWith(outputStart), run->output.constData());
+    QVERIFY(!QFile::exists(marker));
 }
 
 QTEST_GUILESS_MAIN(OsascriptTest)

@@ -1,11 +1,14 @@
-#include "mainwindow/MainDialog.h"
 #include "FakeResource.h"
+#include "freeing/RunCounterKeys.h"
+#include "mainwindow/MainDialog.h"
+#include "mainwindow/MainWindowKeys.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -37,6 +40,28 @@ QColor CircleColourShown(MainDialog& window)
     return window.grab().toImage().pixelColor(6, 11);
 }
 
+bool IsSliceColour(QRgb pixel)
+{
+    const QColor colour(pixel);
+    return colour == Qt::green || colour == Qt::blue || colour == Qt::yellow || colour == Qt::red;
+}
+
+// The bounds of the slice colours within the grabbed picture of a window, in
+// logical pixels.
+QRectF SlicesShown(const QPixmap& grabbed)
+{
+    const QImage image = grabbed.toImage();
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (IsSliceColour(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    const qreal ratio = grabbed.devicePixelRatio();
+    return QRectF(bounds.topLeft() / ratio, bounds.size() / ratio);
+}
+
 void Hover(MainDialog& window)
 {
     QEnterEvent enter(QPointF(30, 30), QPointF(30, 30), window.mapToGlobal(QPointF(30, 30)));
@@ -62,6 +87,7 @@ private slots:
     void sampleFillsTheLabels();
     void emptyReportOnFirstSampleShowsZeros();
     void hiddenWindowKeepsItsChartUnlessForced();
+    void shownWindowShowsTheWholeChart();
     void dragMovesTheWindow_data();
     void dragMovesTheWindow();
     void closeCircleOnlyWhenFramelessAndHovered();
@@ -69,6 +95,8 @@ private slots:
     void releaseInTheSquareHides();
     void styleChoosesOneWaitIndicator();
     void stateSurvivesARestart();
+    void positionOnNoScreenFallsBackToThePrimary_data();
+    void positionOnNoScreenFallsBackToThePrimary();
 
 private:
     const QColor circleGrey{165, 165, 165};
@@ -140,6 +168,24 @@ void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
     QVERIFY(WriteResource(QStringLiteral("report"), "Pages free: 3.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
     window.UpdateStats(false);
     QVERIFY(chart->pixmap().cacheKey() != forced);
+}
+
+// What the user sees, not just the picture handed to the label: the whole
+// 66-pixel pie, as sharp as the screen allows.
+void TestMainDialog::shownWindowShowsTheWholeChart()
+{
+    MainDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.UpdateStats();
+    const QRectF shown = SlicesShown(window.grab());
+    QVERIFY2(shown.width() >= 62 && shown.height() >= 62,
+             qPrintable(QStringLiteral("pie shown as %1 x %2").arg(shown.width()).arg(shown.height())));
+    QVERIFY(qAbs(shown.width() - shown.height()) <= 1);
+
+    const QPixmap chart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"))->pixmap();
+    QCOMPARE(chart.devicePixelRatio(), window.devicePixelRatioF());
+    QCOMPARE(chart.deviceIndependentSize(), QSizeF(72, 72));
 }
 
 void TestMainDialog::dragMovesTheWindow_data()
@@ -253,19 +299,41 @@ void TestMainDialog::stateSurvivesARestart()
 {
     {
         QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Position"), QPoint(0, 250));
-        settings.setValue(QStringLiteral("MainWindow/Warning"), true);
-        settings.setValue(QStringLiteral("Application/StartCount"), 15);
+        settings.setValue(MainWindowKey::Position, QPoint(0, 250));
+        settings.setValue(MainWindowKey::Warning, true);
+        settings.setValue(RunCounterKey::StartCount, 15);
     }
     {
         MainDialog window;
         QCOMPARE(window.pos(), QPoint(0, 250));
-        QCOMPARE(QSettings().value(QStringLiteral("Application/StartCount")).toInt(), 16);
+        QCOMPARE(QSettings().value(RunCounterKey::StartCount).toInt(), 16);
         window.move(123, 45);
     }
     QSettings settings;
-    QCOMPARE(settings.value(QStringLiteral("MainWindow/Position")).toPoint(), QPoint(123, 45));
-    QCOMPARE(settings.value(QStringLiteral("MainWindow/Warning")).toBool(), true);
+    QCOMPARE(settings.value(MainWindowKey::Position).toPoint(), QPoint(123, 45));
+    QCOMPARE(settings.value(MainWindowKey::Warning).toBool(), true);
+}
+
+void TestMainDialog::positionOnNoScreenFallsBackToThePrimary_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("on the screen") << QPoint(40, 30) << true;
+    QTest::newRow("left of every screen") << QPoint(-5000, 100) << false;
+    QTest::newRow("far below every screen") << QPoint(100, 40000) << false;
+}
+
+void TestMainDialog::positionOnNoScreenFallsBackToThePrimary()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(bool, kept);
+    QSettings().setValue(MainWindowKey::Position, stored);
+    MainDialog window;
+    if (kept)
+        QCOMPARE(window.pos(), stored);
+    else
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.pos()));
 }
 
 QTEST_MAIN(TestMainDialog)

@@ -26,6 +26,7 @@ private slots:
     void emptyScriptStillRunsTheInterpreter();
     void noWaitReturnsAtOnceAndLeavesTheProcessToItsParent();
     void onlyTheFirstBurstIsRead();
+    void standardErrorIsNotKept();
     void missingInterpreterGivesEmptyText();
 };
 
@@ -87,6 +88,17 @@ void TestRunAppleScript::onlyTheFirstBurstIsRead()
     // The waiting call hands its process to the event loop for deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(parent.findChildren<QProcess*>().isEmpty());
+}
+
+void TestRunAppleScript::standardErrorIsNotKept()
+{
+    QVERIFY(InstallInterpreter("head -c 4000000 /dev/zero >&2; echo done"));
+    QObject parent;
+    Global::RunAppleScript(QStringLiteral("ignored"), &parent, false);
+    QProcess* process = parent.findChild<QProcess*>();
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->readAllStandardError(), QByteArray());
+    QCOMPARE(process->readAllStandardOutput(), QByteArray("done\n"));
 }
 
 void TestRunAppleScript::missingInterpreterGivesEmptyText()

@@ -1,4 +1,5 @@
 #include "platform/Global.h"
+#include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
 #include <QFile>
@@ -41,13 +42,13 @@ void TestSampleChain::figuresAddUpToTheMachinesMemory()
 
     StatsMap stats;
     ReadStats(report, stats);
-    const qlonglong free = stats.value("Free").toLongLong();
-    const qlonglong used = stats.value("Used").toLongLong();
+    const qlonglong free = stats.value(StatsKey::Free).toLongLong();
+    const qlonglong used = stats.value(StatsKey::Used).toLongLong();
     QVERIFY(free > 0);
-    QVERIFY(stats.value("Active").toLongLong() > 0);
-    QVERIFY(stats.value("Wired").toLongLong() > 0);
-    QCOMPARE(used, stats.value("Inactive").toLongLong() + stats.value("Active").toLongLong()
-                       + stats.value("Wired").toLongLong());
+    QVERIFY(stats.value(StatsKey::Active).toLongLong() > 0);
+    QVERIFY(stats.value(StatsKey::Wired).toLongLong() > 0);
+    QCOMPARE(used, stats.value(StatsKey::Inactive).toLongLong() + stats.value(StatsKey::Active).toLongLong()
+                       + stats.value(StatsKey::Wired).toLongLong());
 
     const qlonglong total = MemTotalBytes();
     QVERIFY(total > 0);

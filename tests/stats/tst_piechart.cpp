@@ -1,16 +1,18 @@
 #include "stats/PieChart.h"
+#include "stats/StatsMap.h"
 
 #include <QImage>
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 StatsMap Figures(qlonglong free, qlonglong inactive, qlonglong active, qlonglong wired)
 {
-    return {{"Free", free}, {"Inactive", inactive}, {"Active", active}, {"Wired", wired},
-            {"Used", inactive + active + wired}};
+    return {{StatsKey::Free, free}, {StatsKey::Inactive, inactive}, {StatsKey::Active, active}, {StatsKey::Wired, wired},
+            {StatsKey::Used, inactive + active + wired}};
 }
 
 // The colour on the pie at an angle in sixteenths of a degree, counter-
@@ -18,8 +20,9 @@ StatsMap Figures(qlonglong free, qlonglong inactive, qlonglong active, qlonglong
 QColor ColourAt(const QImage& chart, double sixteenths)
 {
     const double radians = sixteenths / 16.0 * M_PI / 180.0;
-    const double radius = 20.0;
-    return chart.pixelColor(int(36.0 + radius * std::cos(radians)), int(36.0 - radius * std::sin(radians)));
+    const double centre = chart.width() / 2.0;
+    const double radius = chart.width() * 20.0 / 72.0;
+    return chart.pixelColor(int(centre + radius * std::cos(radians)), int(centre - radius * std::sin(radians)));
 }
 
 }
@@ -31,7 +34,9 @@ class TestPieChart : public QObject
 private slots:
     void spans_data();
     void spans();
+    void slicesShowTheirColours_data();
     void slicesShowTheirColours();
+    void garbledFiguresStillDraw();
     void shadowRimAndTransparentCorners();
     void noFiguresGiveTheRimAlone();
 };
@@ -49,6 +54,9 @@ void TestPieChart::spans_data()
     QTest::newRow("truncated, not rounded") << 999LL << 1000.0 << 5754;
     QTest::newRow("all of it") << 1000LL << 1000.0 << 5760;
     QTest::newRow("beyond 32-bit product") << 4000000000LL << 8000000000.0 << 2880;
+    QTest::newRow("past sixteen circles, still truncated") << 17001LL << 1000.0 << 97925;
+    QTest::newRow("past what an int holds") << 1000000000000000LL << 1.0 << std::numeric_limits<int>::max();
+    QTest::newRow("below what an int holds") << -1000000000000000LL << 1.0 << -std::numeric_limits<int>::max();
 }
 
 void TestPieChart::spans()
@@ -59,12 +67,23 @@ void TestPieChart::spans()
     QCOMPARE(PieSpan(bytes, total), span);
 }
 
+void TestPieChart::slicesShowTheirColours_data()
+{
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::newRow("ordinary screen") << qreal(1);
+    QTest::newRow("dense screen, drawn at its own density") << qreal(2);
+}
+
 void TestPieChart::slicesShowTheirColours()
 {
+    QFETCH(qreal, devicePixelRatio);
     // The worked example: green from 1440 for 1488, blue from 2928 for 1653,
     // yellow from 4581 for 2204 and red from 6785 for the remaining 415.
-    const QImage chart = RenderPieChart(Figures(1105920000, 1228800000, 1638400000, 307200000)).toImage();
-    QCOMPARE(chart.size(), QSize(72, 72));
+    const QPixmap drawn = RenderPieChart(Figures(1105920000, 1228800000, 1638400000, 307200000), devicePixelRatio);
+    QCOMPARE(drawn.deviceIndependentSize(), QSizeF(72, 72));
+    QCOMPARE(drawn.devicePixelRatio(), devicePixelRatio);
+    const QImage chart = drawn.toImage();
+    QCOMPARE(chart.size(), QSize(72, 72) * devicePixelRatio);
     QCOMPARE(ColourAt(chart, 1440 + 744), QColor(Qt::green));
     QCOMPARE(ColourAt(chart, 2928 + 826), QColor(Qt::blue));
     QCOMPARE(ColourAt(chart, 4581 + 1102), QColor(Qt::yellow));
@@ -76,6 +95,14 @@ void TestPieChart::slicesShowTheirColours()
     const QImage allFree = RenderPieChart(Figures(1000, 0, 0, 0)).toImage();
     for (int angle = 0; angle < 5760; angle += 360)
         QCOMPARE(ColourAt(allFree, angle), QColor(Qt::green));
+}
+
+void TestPieChart::garbledFiguresStillDraw()
+{
+    const QImage chart = RenderPieChart(Figures(1000000000000000, 7000000000000000, 1, 1)).toImage();
+    QCOMPARE(chart.size(), QSize(72, 72));
+    QCOMPARE(chart.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(chart.pixelColor(36, 36).alpha(), 255);
 }
 
 void TestPieChart::shadowRimAndTransparentCorners()

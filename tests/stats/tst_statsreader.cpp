@@ -1,3 +1,4 @@
+#include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
 #include <QRandomGenerator>
@@ -39,12 +40,12 @@ void TestStatsReader::workedExample()
 {
     StatsMap stats;
     ReadStats(WorkedExample(), stats);
-    QCOMPARE(stats.value("Free").toLongLong(), 1105920000LL);
-    QCOMPARE(stats.value("Inactive").toLongLong(), 1228800000LL);
-    QCOMPARE(stats.value("Active").toLongLong(), 1638400000LL);
-    QCOMPARE(stats.value("Wired").toLongLong(), 307200000LL);
-    QCOMPARE(stats.value("Used").toLongLong(), 3174400000LL);
-    QCOMPARE(stats.value("Free").typeId(), QMetaType::LongLong);
+    QCOMPARE(stats.value(StatsKey::Free).toLongLong(), 1105920000LL);
+    QCOMPARE(stats.value(StatsKey::Inactive).toLongLong(), 1228800000LL);
+    QCOMPARE(stats.value(StatsKey::Active).toLongLong(), 1638400000LL);
+    QCOMPARE(stats.value(StatsKey::Wired).toLongLong(), 307200000LL);
+    QCOMPARE(stats.value(StatsKey::Used).toLongLong(), 3174400000LL);
+    QCOMPARE(stats.value(StatsKey::Free).typeId(), QMetaType::LongLong);
 }
 
 void TestStatsReader::oneLine_data()
@@ -53,15 +54,15 @@ void TestStatsReader::oneLine_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<qlonglong>("bytes");
 
-    QTest::newRow("key in capitals") << "PAGES FREE: 10." << "Free" << 40960LL;
-    QTest::newRow("blanks around the count") << "Pages active:      123   ." << "Active" << 503808LL;
-    QTest::newRow("tab and line break") << "Pages inactive:\t\n7." << "Inactive" << 28672LL;
-    QTest::newRow("letters instead of a count") << "Pages wired down: 12abc." << "Wired" << 0LL;
-    QTest::newRow("no count at all") << "Pages wired down:." << "Wired" << 0LL;
-    QTest::newRow("no dot to the end") << "Pages active: 5" << "Active" << 20480LL;
-    QTest::newRow("speculative alone counts as free") << "Pages speculative: 2." << "Free" << 8192LL;
-    QTest::newRow("first occurrence wins") << "Pages free: 1.\nPages free: 2." << "Free" << 4096LL;
-    QTest::newRow("inactive is not active") << "Pages inactive: 3." << "Active" << 0LL;
+    QTest::newRow("key in capitals") << "PAGES FREE: 10." << StatsKey::Free << 40960LL;
+    QTest::newRow("blanks around the count") << "Pages active:      123   ." << StatsKey::Active << 503808LL;
+    QTest::newRow("tab and line break") << "Pages inactive:\t\n7." << StatsKey::Inactive << 28672LL;
+    QTest::newRow("letters instead of a count") << "Pages wired down: 12abc." << StatsKey::Wired << 0LL;
+    QTest::newRow("no count at all") << "Pages wired down:." << StatsKey::Wired << 0LL;
+    QTest::newRow("no dot to the end") << "Pages active: 5" << StatsKey::Active << 20480LL;
+    QTest::newRow("speculative alone counts as free") << "Pages speculative: 2." << StatsKey::Free << 8192LL;
+    QTest::newRow("first occurrence wins") << "Pages free: 1.\nPages free: 2." << StatsKey::Free << 4096LL;
+    QTest::newRow("inactive is not active") << "Pages inactive: 3." << StatsKey::Active << 0LL;
 }
 
 void TestStatsReader::oneLine()
@@ -79,21 +80,25 @@ void TestStatsReader::missingKeyKeepsPreviousValue()
     StatsMap stats;
     ReadStats(WorkedExample(), stats);
     ReadStats(Line("Pages free:", 1) + Line("Pages active:", 2), stats);
-    QCOMPARE(stats.value("Free").toLongLong(), 4096LL);
-    QCOMPARE(stats.value("Active").toLongLong(), 8192LL);
-    QCOMPARE(stats.value("Inactive").toLongLong(), 1228800000LL);
-    QCOMPARE(stats.value("Used").toLongLong(), 1228800000LL + 8192 + 307200000);
+    QCOMPARE(stats.value(StatsKey::Free).toLongLong(), 4096LL);
+    QCOMPARE(stats.value(StatsKey::Active).toLongLong(), 8192LL);
+    QCOMPARE(stats.value(StatsKey::Inactive).toLongLong(), 1228800000LL);
+    QCOMPARE(stats.value(StatsKey::Used).toLongLong(), 1228800000LL + 8192 + 307200000);
 
     ReadStats(Line("Pages inactive:", 3), stats);
-    QCOMPARE(stats.value("Inactive").toLongLong(), 12288LL);
+    QCOMPARE(stats.value(StatsKey::Inactive).toLongLong(), 12288LL);
 }
 
 void TestStatsReader::emptyTextKeepsEverything()
 {
     StatsMap fresh;
     ReadStats(QString(), fresh);
-    QCOMPARE(fresh.value("Used").toLongLong(), 0LL);
-    QVERIFY(!fresh.contains("Free"));
+    QCOMPARE(fresh.value(StatsKey::Used).toLongLong(), 0LL);
+    // Every figure has its entry, one that holds no value yet.
+    for (const QString& key : {StatsKey::Free, StatsKey::Inactive, StatsKey::Active, StatsKey::Wired}) {
+        QVERIFY2(fresh.contains(key), qPrintable(key));
+        QVERIFY(!fresh.value(key).isValid());
+    }
 
     StatsMap sampled;
     ReadStats(WorkedExample(), sampled);
@@ -109,7 +114,7 @@ void TestStatsReader::damagedReportsNeverCrash()
     for (int cut = 0; cut <= report.size(); ++cut) {
         StatsMap stats;
         ReadStats(report.left(cut), stats);
-        QVERIFY(stats.contains("Used"));
+        QVERIFY(stats.contains(StatsKey::Used));
     }
     for (int round = 0; round < 2000; ++round) {
         QString garbled = report;
@@ -120,7 +125,7 @@ void TestStatsReader::damagedReportsNeverCrash()
     }
     StatsMap huge;
     ReadStats(QStringLiteral("Pages free: 9223372036854775807. Pages active: -9223372036854775808."), huge);
-    QVERIFY(huge.contains("Used"));
+    QVERIFY(huge.contains(StatsKey::Used));
 }
 
 QTEST_GUILESS_MAIN(TestStatsReader)

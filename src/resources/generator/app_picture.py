@@ -1,5 +1,6 @@
-"""The 96 x 96 program picture: a memory chip with gold pins, carrying a
-pie chart in the colours the main window uses for its figures."""
+"""The program picture: a memory chip with gold pins, carrying a pie chart
+in the colours the main window uses for its figures. It is drawn on a 96 x 96
+grid and can be rendered at other sizes for the desktop's icon theme."""
 
 import math
 
@@ -8,6 +9,10 @@ from raster import (circle_distance, clamp, clockwise_angle_from_top, lerp, rend
 
 SIZE = 96
 _SAMPLES = 4
+# Other sizes keep at least the 96-pixel picture's density of sub-samples,
+# within these bounds per side of a pixel.
+_FEWEST_SAMPLES = 2
+_MOST_SAMPLES = 8
 _BODY = (19.0, 12.0, 77.0, 82.0)
 _BODY_RADIUS = 7.0
 _PIN_CENTRES = (23.0, 35.0, 47.0, 59.0, 71.0)
@@ -48,12 +53,14 @@ def _shadow_alpha(x, y):
 
 
 def _in_pin(x, y):
-    # Pins run on under the body, which is painted over them.
+    # Pins run on under the body, which is painted over them. Each pin lies
+    # within its box, so only a box holding the point needs the exact test.
     left, _, right, _ = _BODY
     spans = ((left - _PIN_REACH, left + 2.0), (right - 2.0, right + _PIN_REACH))
     return any(rounded_rect_distance(x, y, start, centre - _PIN_HALF_HEIGHT, end,
                                      centre + _PIN_HALF_HEIGHT, 1.5) <= 0.0
-               for centre in _PIN_CENTRES for start, end in spans)
+               for centre in _PIN_CENTRES if abs(y - centre) <= _PIN_HALF_HEIGHT
+               for start, end in spans if start <= x <= end)
 
 
 def _pin_colour(_x, y):
@@ -119,7 +126,11 @@ def _pie_gloss(x, y):
     return 0.28 * clamp(1.0 - math.hypot(x - (cx - 7.0), y - (cy - 9.0)) / 14.0)
 
 
-def app_picture_rows():
+def _scaled(function, scale):
+    return lambda x, y: function(x * scale, y * scale)
+
+
+def app_picture_rows(size=SIZE):
     _, top, _, bottom = _BODY
     white = _flat((255, 255, 255))
     layers = [
@@ -132,4 +143,9 @@ def app_picture_rows():
         (solid(lambda x, y: _slice_at(x, y) is not None), _slice_colour),
         (_pie_gloss, white),
     ]
-    return render_layers(SIZE, SIZE, _SAMPLES, layers)
+    samples = _SAMPLES
+    if size != SIZE:
+        scale = SIZE / size
+        layers = [(_scaled(alpha, scale), _scaled(colour, scale)) for alpha, colour in layers]
+        samples = min(_MOST_SAMPLES, max(_FEWEST_SAMPLES, math.ceil(_SAMPLES * scale)))
+    return render_layers(size, size, samples, layers)

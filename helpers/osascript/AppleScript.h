@@ -18,10 +18,29 @@ struct DoShellScript {
     SourceRange range;
 };
 
+// tell application "System Events"
+//     make login item at end with properties {path:"P", kind:application}
+// end tell
+struct MakeLoginItem {
+    std::string bundlePath;
+    SourceRange range;
+};
+
+// tell application "System Events"
+//     get the name of every login item
+//     if login item "N" exists then
+//         delete login item "N"
+//     end if
+// end tell
+struct DeleteLoginItem {
+    std::string name;
+    SourceRange range;
+};
+
 // One alternative per statement the interpreter can run; the parser picks
-// the statement by its first word, so a new one is a new alternative and a
+// the statement by its first words, so a new one is a new alternative and a
 // new branch there.
-using Statement = std::variant<DoShellScript>;
+using Statement = std::variant<DoShellScript, MakeLoginItem, DeleteLoginItem>;
 
 struct SyntaxError {
     std::string message;

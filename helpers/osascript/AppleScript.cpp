@@ -1,6 +1,7 @@
-#include "ShellScript.h"
+#include "AppleScript.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -13,7 +14,7 @@ using AppleScript::SyntaxError;
 constexpr int kUnknownTokenCode = -2740;
 constexpr int kExpectedTokenCode = -2741;
 
-enum class TokenKind { Word, String, LineBreak, End };
+enum class TokenKind { Word, String, Symbol, LineBreak, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
@@ -48,13 +49,20 @@ bool IsKeyword(const Token& token, std::string_view keyword)
     return true;
 }
 
-std::string_view Describe(const Token& token)
+bool IsSymbol(char c)
+{
+    return c == '{' || c == '}' || c == ':' || c == ',';
+}
+
+std::string Describe(const Token& token)
 {
     switch (token.kind) {
     case TokenKind::Word:
         return "identifier";
     case TokenKind::String:
         return "string";
+    case TokenKind::Symbol:
+        return "\"" + token.text + "\"";
     case TokenKind::LineBreak:
         return "end of line";
     case TokenKind::End:
@@ -65,7 +73,7 @@ std::string_view Describe(const Token& token)
 
 SyntaxError Expected(std::string_view what, const Token& found)
 {
-    return SyntaxError{"Expected " + std::string(what) + " but found " + std::string(Describe(found)) + ".",
+    return SyntaxError{"Expected " + std::string(what) + " but found " + Describe(found) + ".",
                        kExpectedTokenCode, found.range};
 }
 
@@ -93,6 +101,8 @@ public:
         }
         if (c == '"')
             return ReadString();
+        if (IsSymbol(c))
+            return Token{TokenKind::Symbol, std::string(1, c), {begin, ++position_}};
         return SyntaxError{"A unknown token can't go here.", kUnknownTokenCode, {begin, begin + 1}};
     }
 
@@ -177,26 +187,155 @@ private:
     {
         if (IsKeyword(current_, "do"))
             return ParseDoShellScript();
-        return Expected("\"do shell script\"", current_);
+        if (IsKeyword(current_, "tell"))
+            return ParseTellSystemEvents();
+        return Expected("\"do shell script\" or \"tell\"", current_);
     }
 
     std::variant<AppleScript::Statement, SyntaxError> ParseDoShellScript()
     {
         const std::size_t begin = current_.range.begin;
-        for (std::string_view keyword : {"shell", "script"}) {
-            if (std::optional<SyntaxError> error = Advance())
-                return *error;
-            if (!IsKeyword(current_, keyword))
-                return Expected("\"" + std::string(keyword) + "\"", current_);
-        }
+        if (std::optional<SyntaxError> error = ExpectWords({"do", "shell", "script"}))
+            return *error;
+        std::variant<Token, SyntaxError> command = ExpectString();
+        if (auto* error = std::get_if<SyntaxError>(&command))
+            return std::move(*error);
+        Token& string = std::get<Token>(command);
+        return AppleScript::DoShellScript{std::move(string.text), {begin, string.range.end}};
+    }
+
+    // Only the two login-item scripts: the block names no other application
+    // and holds nothing else.
+    std::variant<AppleScript::Statement, SyntaxError> ParseTellSystemEvents()
+    {
+        if (std::optional<SyntaxError> error = ExpectWords({"tell", "application"}))
+            return *error;
+        if (current_.kind != TokenKind::String || current_.text != "System Events")
+            return Expected("\"System Events\"", current_);
         if (std::optional<SyntaxError> error = Advance())
             return *error;
-        if (current_.kind != TokenKind::String)
-            return Expected("a string", current_);
-        AppleScript::DoShellScript statement{std::move(current_.text), {begin, current_.range.end}};
-        if (std::optional<SyntaxError> error = Advance())
+        if (std::optional<SyntaxError> error = ExpectLineBreaks())
+            return *error;
+
+        std::variant<AppleScript::Statement, SyntaxError> statement;
+        if (IsKeyword(current_, "make"))
+            statement = ParseMakeLoginItem();
+        else if (IsKeyword(current_, "get"))
+            statement = ParseDeleteLoginItem();
+        else
+            return Expected("\"make login item\" or \"get the name of every login item\"", current_);
+        if (std::holds_alternative<SyntaxError>(statement))
+            return statement;
+
+        std::optional<SyntaxError> error = ExpectLineBreaks();
+        if (!error)
+            error = ExpectWords({"end", "tell"});
+        if (error)
             return *error;
         return statement;
+    }
+
+    std::variant<AppleScript::Statement, SyntaxError> ParseMakeLoginItem()
+    {
+        const std::size_t begin = current_.range.begin;
+        std::optional<SyntaxError> error =
+            ExpectWords({"make", "login", "item", "at", "end", "with", "properties"});
+        for (std::string_view part : {"{", "path", ":"}) {
+            if (!error)
+                error = ExpectWordOrSymbol(part);
+        }
+        if (error)
+            return *error;
+        std::variant<Token, SyntaxError> path = ExpectString();
+        if (auto* pathError = std::get_if<SyntaxError>(&path))
+            return std::move(*pathError);
+        for (std::string_view part : {",", "kind", ":", "application"}) {
+            if (!error)
+                error = ExpectWordOrSymbol(part);
+        }
+        const std::size_t end = current_.range.end;
+        if (!error)
+            error = ExpectWordOrSymbol("}");
+        if (error)
+            return *error;
+        return AppleScript::MakeLoginItem{std::move(std::get<Token>(path).text), {begin, end}};
+    }
+
+    std::variant<AppleScript::Statement, SyntaxError> ParseDeleteLoginItem()
+    {
+        std::optional<SyntaxError> error = ExpectWords({"get", "the", "name", "of", "every", "login", "item"});
+        if (!error)
+            error = ExpectLineBreaks();
+        if (!error)
+            error = ExpectWords({"if", "login", "item"});
+        if (error)
+            return *error;
+        std::variant<Token, SyntaxError> tested = ExpectString();
+        if (auto* testedError = std::get_if<SyntaxError>(&tested))
+            return std::move(*testedError);
+        error = ExpectWords({"exists", "then"});
+        if (!error)
+            error = ExpectLineBreaks();
+        if (error)
+            return *error;
+
+        const std::size_t begin = current_.range.begin;
+        if ((error = ExpectWords({"delete", "login", "item"})))
+            return *error;
+        if (current_.kind == TokenKind::String && current_.text != std::get<Token>(tested).text)
+            return SyntaxError{"Expected the login item that the \"if\" tests but found another one.",
+                               kExpectedTokenCode, current_.range};
+        std::variant<Token, SyntaxError> deleted = ExpectString();
+        if (auto* deletedError = std::get_if<SyntaxError>(&deleted))
+            return std::move(*deletedError);
+        const std::size_t end = std::get<Token>(deleted).range.end;
+
+        error = ExpectLineBreaks();
+        if (!error)
+            error = ExpectWords({"end", "if"});
+        if (error)
+            return *error;
+        return AppleScript::DeleteLoginItem{std::move(std::get<Token>(tested).text), {begin, end}};
+    }
+
+    std::optional<SyntaxError> ExpectWords(std::initializer_list<std::string_view> keywords)
+    {
+        for (std::string_view keyword : keywords) {
+            if (!IsKeyword(current_, keyword))
+                return Expected("\"" + std::string(keyword) + "\"", current_);
+            if (std::optional<SyntaxError> error = Advance())
+                return error;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<SyntaxError> ExpectWordOrSymbol(std::string_view part)
+    {
+        const bool symbol = part.size() == 1 && IsSymbol(part.front());
+        const bool found = symbol ? current_.kind == TokenKind::Symbol && current_.text == part
+                                  : IsKeyword(current_, part);
+        if (!found)
+            return Expected("\"" + std::string(part) + "\"", current_);
+        return Advance();
+    }
+
+    // The string's token is consumed; its text and range are handed back.
+    std::variant<Token, SyntaxError> ExpectString()
+    {
+        if (current_.kind != TokenKind::String)
+            return Expected("a string", current_);
+        Token string = std::move(current_);
+        if (std::optional<SyntaxError> error = Advance())
+            return std::move(*error);
+        return string;
+    }
+
+    // One line break or more: lines may be left blank.
+    std::optional<SyntaxError> ExpectLineBreaks()
+    {
+        if (current_.kind != TokenKind::LineBreak)
+            return Expected("end of line", current_);
+        return SkipLineBreaks();
     }
 
     std::optional<SyntaxError> Advance()
