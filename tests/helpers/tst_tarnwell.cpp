@@ -161,6 +161,8 @@ private slots:
     void choosesMethod();
     void findsLimitFiles_data();
     void findsLimitFiles();
+    void readsMountPaths_data();
+    void readsMountPaths();
     void readsCgroupLimits_data();
     void readsCgroupLimits();
     void treatsReclaimErrors_data();
@@ -626,6 +628,33 @@ void TarnwellTest::findsLimitFiles()
         QVERIFY(usage.endsWith("/memory.current") || usage.endsWith("/memory.usage_in_bytes"));
     }
     QCOMPARE(found, limits);
+}
+
+void TarnwellTest::readsMountPaths_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("point");
+
+    QTest::newRow("plain") << QByteArray("30 23 0:26 / /sys/fs/cgroup rw shared:4 - cgroup2 cgroup2 rw\n") << "/"
+                           << "/sys/fs/cgroup";
+    QTest::newRow("blank and backslash escaped")
+        << QByteArray("30 23 0:26 /a\\040b /mnt/my\\040cgroups\\134x rw - cgroup2 none rw\n") << "/a b"
+        << "/mnt/my cgroups\\x";
+    QTest::newRow("no optional fields") << QByteArray("30 23 0:26 / /cg rw - cgroup2 none rw") << "/" << "/cg";
+}
+
+void TarnwellTest::readsMountPaths()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, root);
+    QFETCH(QString, point);
+
+    const std::string mountInfo = "28 1 259:2 / / rw - ext4 /dev/sda rw\n" + line.toStdString();
+    const std::optional<CgroupMount> mount = FindUnifiedMount(mountInfo);
+    QVERIFY(mount);
+    QCOMPARE(QString::fromStdString(mount->root), root);
+    QCOMPARE(QString::fromStdString(mount->point), point);
 }
 
 void TarnwellTest::readsCgroupLimits_data()
