@@ -85,7 +85,8 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
     MemoryToucher toucher(pageSize);
     MemInfo memory = start.memory;
     for (;;) {
-        const ChunkPlan plan = NextPressureChunk(target, toucher.touched(), memory, ReadCgroupHeadroom(limits), pageSize);
+        const ChunkPlan plan =
+            NextPressureChunk(target, toucher.touched(), memory, ReadCgroupHeadroom(limits), pageSize);
         if (plan.stop)
             return Stopped(*plan.stop);
         if (plan.bytes == 0)
