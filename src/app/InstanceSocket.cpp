@@ -34,42 +34,42 @@ bool ToSocketAddress(const QByteArray& address, sockaddr_un& socketAddress, sock
     return true;
 }
 
-int OpenSocket(const QByteArray& address, sockaddr_un& socketAddress, socklen_t& length)
+// A non-blocking socket at address that step has bound or connected, or -1
+// with errno set.
+template<typename Step>
+int SocketAt(const QByteArray& address, Step step)
 {
+    sockaddr_un socketAddress;
+    socklen_t length = 0;
     if (!ToSocketAddress(address, socketAddress, length)) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    return step(socket, reinterpret_cast<const sockaddr*>(&socketAddress), length) ? socket
+                                                                                 : CloseKeepingError(socket);
 }
 
 }
 
 int InstanceSocket::Listen(const QByteArray& address)
 {
-    sockaddr_un socketAddress;
-    socklen_t length = 0;
-    const int socket = OpenSocket(address, socketAddress, length);
-    if (socket < 0)
-        return -1;
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&socketAddress), length) != 0
-        || ::listen(socket, Backlog) != 0)
-        return CloseKeepingError(socket);
-    return socket;
+    return SocketAt(address, [](int socket, const sockaddr* socketAddress, socklen_t length) {
+        return ::bind(socket, socketAddress, length) == 0 && ::listen(socket, Backlog) == 0;
+    });
 }
 
 int InstanceSocket::Connect(const QByteArray& address)
 {
-    sockaddr_un socketAddress;
-    socklen_t length = 0;
-    const int socket = OpenSocket(address, socketAddress, length);
-    if (socket < 0)
-        return -1;
-    int result = 0;
-    do
-        result = ::connect(socket, reinterpret_cast<const sockaddr*>(&socketAddress), length);
-    while (result != 0 && errno == EINTR);
-    return result == 0 ? socket : CloseKeepingError(socket);
+    return SocketAt(address, [](int socket, const sockaddr* socketAddress, socklen_t length) {
+        int result = 0;
+        do
+            result = ::connect(socket, socketAddress, length);
+        while (result != 0 && errno == EINTR);
+        return result == 0;
+    });
 }
 
 int InstanceSocket::ConnectToOwnServer(const QByteArray& address)

@@ -177,10 +177,12 @@ private slots:
     void cannotTalkToCopyInSharedNamespace();
 
 private:
-    // Leaves the test user's folder in the shared /tmp to nobody, so the
-    // copies run in the abstract namespace.
-    bool TakeFallbackFolder();
+    // A hidden copy in a private world where nobody has taken the test
+    // user's folder in /tmp, so the copy listens in the abstract namespace;
+    // null when it did not come up. Its name shows up in name.
+    QProcess* StartWithFallbackTaken(QByteArray& name);
     QProcess* StartHidden();
+    QString LaterStart();
 
     std::unique_ptr<ProgramSandbox> sandbox;
 };
@@ -212,9 +214,18 @@ void TestOtherUser::cleanup()
     sandbox.reset();
 }
 
-bool TestOtherUser::TakeFallbackFolder()
+QProcess* TestOtherUser::StartWithFallbackTaken(QByteArray& name)
 {
-    return RunAsNobody(QStringLiteral("mkdir -m 0700 kestrova-%1").arg(::geteuid()), sandbox->WorldTmp()) == 0;
+    if (RunAsNobody(QStringLiteral("mkdir -m 0700 kestrova-%1").arg(::geteuid()), sandbox->WorldTmp()) != 0)
+        return nullptr;
+    QProcess* copy = StartHidden();
+    // Any user can read which names a copy listens on.
+    QByteArrayList names;
+    if (!copy || !QTest::qWaitFor([&] { return (names = ListeningAddresses(copy->processId())).size() == 1; },
+                                  StartLimitMilliseconds))
+        return nullptr;
+    name = names.first();
+    return name.startsWith('\0') ? copy : nullptr;
 }
 
 QProcess* TestOtherUser::StartHidden()
@@ -224,6 +235,11 @@ QProcess* TestOtherUser::StartHidden()
     QProcess* copy = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
     return QTest::qWaitFor([&] { return sandbox->StoredStartCount() > started; }, StartLimitMilliseconds) ? copy
                                                                                                          : nullptr;
+}
+
+QString TestOtherUser::LaterStart()
+{
+    return EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld()));
 }
 
 void TestOtherUser::cannotReachCopyThroughItsRuntimeDir()
@@ -285,7 +301,7 @@ void TestOtherUser::cannotBlockFallbackPlaces()
 
     QProcess* first = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
     QCOMPARE(AwaitWindow(first), WindowMapped);
-    QCOMPARE(EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld())), QStringLiteral("exit 0"));
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(first->state(), QProcess::Running);
 
     const QDir trapped(sandbox->Path(trap));
@@ -294,51 +310,43 @@ void TestOtherUser::cannotBlockFallbackPlaces()
 
 void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
 {
-    QVERIFY(TakeFallbackFolder());
-    QProcess* earlier = StartHidden();
+    QByteArray name;
+    QProcess* earlier = StartWithFallbackTaken(name);
     QVERIFY(earlier);
-    // Any user can read which names a copy listens on.
-    QByteArrayList names;
-    QTRY_COMPARE_WITH_TIMEOUT((names = ListeningAddresses(earlier->processId())).size(), 1, StartLimitMilliseconds);
-    QVERIFY(names.first().startsWith('\0'));
     earlier->kill();
     EndOf(earlier);
 
     Squatter squatter;
-    QVERIFY(squatter.Squat(names));
+    QVERIFY(squatter.Squat({name}));
     QProcess* copy = StartHidden();
     QVERIFY(copy);
     QCOMPARE(copy->state(), QProcess::Running);
     // The squatter answers as a copy would; only reaching the real one shows its window.
-    QCOMPARE(EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld())), QStringLiteral("exit 0"));
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     QCOMPARE(sandbox->StoredStartCount(), 2);
 }
 
 void TestOtherUser::freedFallbackFolderKeepsOneCopy()
 {
-    QVERIFY(TakeFallbackFolder());
-    QProcess* copy = StartHidden();
+    QByteArray name;
+    QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
     // The next start may claim the folder, but the copy already runs.
     QCOMPARE(RunAsNobody(QStringLiteral("rmdir kestrova-%1").arg(::geteuid()), sandbox->WorldTmp()), 0);
-    QCOMPARE(EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld())), QStringLiteral("exit 0"));
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     QCOMPARE(sandbox->StoredStartCount(), 1);
 }
 
 void TestOtherUser::cannotTalkToCopyInSharedNamespace()
 {
-    QVERIFY(TakeFallbackFolder());
-    QProcess* copy = StartHidden();
+    QByteArray name;
+    QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
-    QByteArrayList names;
-    QTRY_COMPARE_WITH_TIMEOUT((names = ListeningAddresses(copy->processId())).size(), 1, StartLimitMilliseconds);
-    QVERIFY(names.first().startsWith('\0'));
-
-    QCOMPARE(DeliverAsNobody(names.first(), InstanceConnection::Frame(QStringLiteral("wake up!"))), int(Unanswered));
+    QCOMPARE(DeliverAsNobody(name, InstanceConnection::Frame(QStringLiteral("wake up!"))), int(Unanswered));
     QVERIFY(StaysUnmapped(copy->processId(), 1000));
-    QCOMPARE(EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld())), QStringLiteral("exit 0"));
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(AwaitWindow(copy), WindowMapped);
 }
 
