@@ -97,6 +97,8 @@ InstanceLock::InstanceLock(const QString& identity)
             // there belongs to a copy that has died.
             ::unlink(place->address.constData());
             listener = InstanceSocket::Listen(place->address);
+            if (listener >= 0)
+                socketPath = place->address;
         }
         return;
     }
@@ -107,6 +109,9 @@ InstanceLock::InstanceLock(const QString& identity)
 
 InstanceLock::~InstanceLock()
 {
+    // Still holding the lock, no later holder can have bound the path anew.
+    if (!socketPath.isEmpty())
+        ::unlink(socketPath.constData());
     Release();
 }
 

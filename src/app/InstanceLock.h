@@ -39,4 +39,6 @@ private:
     int listener = -1;
     bool held = false;
     QByteArray serverAddress;
+    // The socket file this holder bound.
+    QByteArray socketPath;
 };

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
@@ -141,6 +142,7 @@ private slots:
     void quitOptionAloneEndsFirstStartSilently();
     void quitOptionWithAnotherArgumentRuns();
     void startAfterKilledCopyTakesOver();
+    void quitCopyLeavesNoSocketBehind();
     void simultaneousStartsLeaveOneCopy();
     void frozenCopyMakesLaterStartFail();
     void environmentDoesNotSplitCopies_data();
@@ -227,6 +229,17 @@ void TestSingleInstance::startAfterKilledCopyTakesOver()
     QCOMPARE(AwaitWindow(successor), WindowMapped);
     QCOMPARE(successor->state(), QProcess::Running);
     QCOMPARE(EndOf(sandbox->Start()), Delivered);
+}
+
+void TestSingleInstance::quitCopyLeavesNoSocketBehind()
+{
+    QProcess* copy = sandbox->Start();
+    QByteArrayList addresses;
+    QTRY_COMPARE_WITH_TIMEOUT((addresses = ListeningAddresses(copy->processId())).size(), 1, StartLimitMilliseconds);
+    QVERIFY(QFileInfo::exists(QFile::decodeName(addresses.first())));
+    ::kill(Pid(copy), SIGTERM);
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(addresses.first())));
 }
 
 void TestSingleInstance::simultaneousStartsLeaveOneCopy()
