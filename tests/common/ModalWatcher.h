@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Watches for the modal windows that the code under test runs in event
+// loops of their own, records each window's title and hands each one, once,
+// to answer, which closes it as a user would.
+class ModalWatcher : public QObject
+{
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> answer);
+
+    QStringList shown;
+
+private:
+    void Look();
+
+    std::function<void(QWidget*)> answer;
+    QPointer<QWidget> last;
+    QTimer poll;
+};
+
+// The usual answers.
+void PressButton(QWidget* window, int standardButton);
+void PressEscape(QWidget* window);
