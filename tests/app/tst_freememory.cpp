@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "ToolProbe.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
 #include "freeing/RunCounterKeys.h"
@@ -24,11 +25,6 @@ MainDialog* TheMainDialog()
     return nullptr;
 }
 
-QByteArray ReadWhenThere(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 qlonglong EndedRuns()
 {

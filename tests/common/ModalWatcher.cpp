@@ -32,7 +32,12 @@ void PressButton(QWidget* window, int standardButton)
     window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::StandardButton(standardButton))->click();
 }
 
-void PressEscape(QWidget* window)
+void CloseAs(QWidget* window, const QString& way)
 {
-    QTest::keyClick(window, Qt::Key_Escape);
+    if (way == QLatin1String("OK"))
+        PressButton(window, QMessageBox::Ok);
+    else if (way == QLatin1String("Escape"))
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        window->close();
 }

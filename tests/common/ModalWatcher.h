@@ -26,6 +26,7 @@ private:
     QTimer poll;
 };
 
-// The usual answers.
+// The usual answers. CloseAs takes the way a user closes a dialog: "OK",
+// "Escape" or "close control".
 void PressButton(QWidget* window, int standardButton);
-void PressEscape(QWidget* window);
+void CloseAs(QWidget* window, const QString& way);

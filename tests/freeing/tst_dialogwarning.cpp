@@ -63,12 +63,7 @@ void TestDialogWarning::everyWayOfClosingKeepsTheBox()
     ModalWatcher watcher([&](QWidget* window) {
         if (ticked)
             QTest::mouseClick(window->findChild<QCheckBox*>(), Qt::LeftButton);
-        if (closedBy == QLatin1String("OK"))
-            PressButton(window, QMessageBox::Ok);
-        else if (closedBy == QLatin1String("Escape"))
-            PressEscape(window);
-        else
-            window->close();
+        CloseAs(window, closedBy);
     });
     dialog.exec();
     QCOMPARE(watcher.shown.size(), 1);

@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "ToolProbe.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -20,11 +21,6 @@ namespace {
 const QString FeedbackTitle = QStringLiteral("Feedback");
 constexpr qlonglong Largest = std::numeric_limits<qlonglong>::max();
 
-QByteArray ReadWhenThere(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 qlonglong Stored(const QString& key)
 {

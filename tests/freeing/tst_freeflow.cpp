@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "ToolProbe.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
 #include "mainwindow/MainDialog.h"
@@ -38,17 +39,7 @@ QByteArray RecordingTool(const QString& starts, const QByteArray& rest)
     return "echo $$ >> '" + starts.toUtf8() + "'; " + rest;
 }
 
-QByteArray ReadWhenThere(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool ProcessGone(const QByteArray& pid)
-{
-    const QByteArray stat = ReadWhenThere(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
-    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
-}
 
 template <typename T>
 T* Find(const MainDialog& window, const char* name)
@@ -126,12 +117,10 @@ void TestFreeFlow::warningOnlyOnFirstRequest_data()
     QTest::addColumn<QString>("closedBy");
     QTest::addColumn<bool>("ticked");
 
-    QTest::newRow("OK") << "ok" << false;
-    QTest::newRow("Escape") << "escape" << false;
-    QTest::newRow("close control") << "close" << false;
-    QTest::newRow("OK, ticked") << "ok" << true;
-    QTest::newRow("Escape, ticked") << "escape" << true;
-    QTest::newRow("close control, ticked") << "close" << true;
+    for (const char* way : {"OK", "Escape", "close control"}) {
+        QTest::addRow("%s", way) << QString::fromLatin1(way) << false;
+        QTest::addRow("%s, ticked", way) << QString::fromLatin1(way) << true;
+    }
 }
 
 void TestFreeFlow::warningOnlyOnFirstRequest()
@@ -142,12 +131,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
 
     ModalWatcher watcher([&](QWidget* dialog) {
         dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"))->setChecked(ticked);
-        if (closedBy == QLatin1String("ok"))
-            PressButton(dialog, QMessageBox::Ok);
-        else if (closedBy == QLatin1String("escape"))
-            PressEscape(dialog);
-        else
-            dialog->close();
+        CloseAs(dialog, closedBy);
     });
     {
         MainDialog window;

@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "ToolProbe.h"
 #include "freeing/WorkerThread.h"
 
 #include <QDir>
@@ -14,24 +15,7 @@ bool InstallTool(const QByteArray& body)
     return InstallFakeProgram(QStringLiteral("tarnwell"), body);
 }
 
-QByteArray ReadWhenThere(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
-// A killed child of the tool is reparented, and a zombie until its new
-// parent reaps it; dead is what counts.
-bool ProcessGone(const QByteArray& pid)
-{
-    if (pid.trimmed().isEmpty())
-        return false;
-    const QByteArray stat = ReadWhenThere(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    return stat.isEmpty() || (nameEnd >= 0 && stat.mid(nameEnd + 2, 1) == "Z");
-}
 
 qint64 PeakResidentKiB()
 {
