@@ -41,3 +41,14 @@ void CloseAs(QWidget* window, const QString& way)
     else
         window->close();
 }
+
+void AddWaysOfClosing()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::addColumn<bool>("ticked");
+
+    for (const char* way : {"OK", "Escape", "close control"}) {
+        QTest::addRow("%s", way) << QString::fromLatin1(way) << false;
+        QTest::addRow("%s, ticked", way) << QString::fromLatin1(way) << true;
+    }
+}

@@ -30,3 +30,7 @@ private:
 // "Escape" or "close control".
 void PressButton(QWidget* window, int standardButton);
 void CloseAs(QWidget* window, const QString& way);
+
+// A test table of every way of closing, with the dialog's check box ticked
+// and not: columns "closedBy" (for CloseAs) and "ticked".
+void AddWaysOfClosing();

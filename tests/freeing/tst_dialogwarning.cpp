@@ -45,13 +45,7 @@ void TestDialogWarning::showsTheNoticeWithOneButton()
 
 void TestDialogWarning::everyWayOfClosingKeepsTheBox_data()
 {
-    QTest::addColumn<QString>("closedBy");
-    QTest::addColumn<bool>("ticked");
-
-    for (const char* way : {"OK", "Escape", "close control"}) {
-        QTest::addRow("%s", way) << QString::fromLatin1(way) << false;
-        QTest::addRow("%s, ticked", way) << QString::fromLatin1(way) << true;
-    }
+    AddWaysOfClosing();
 }
 
 void TestDialogWarning::everyWayOfClosingKeepsTheBox()

@@ -114,13 +114,7 @@ void TestFreeFlow::init()
 
 void TestFreeFlow::warningOnlyOnFirstRequest_data()
 {
-    QTest::addColumn<QString>("closedBy");
-    QTest::addColumn<bool>("ticked");
-
-    for (const char* way : {"OK", "Escape", "close control"}) {
-        QTest::addRow("%s", way) << QString::fromLatin1(way) << false;
-        QTest::addRow("%s, ticked", way) << QString::fromLatin1(way) << true;
-    }
+    AddWaysOfClosing();
 }
 
 void TestFreeFlow::warningOnlyOnFirstRequest()
