@@ -88,6 +88,12 @@ void MyApp::OnShowMainDialog()
     mainDialog->raise();
 }
 
+void MyApp::OnFreeMemory()
+{
+    OnShowMainDialog();
+    mainDialog->OnFreeMem();
+}
+
 void MyApp::OnMessageReceived(QString)
 {
     // Whatever a later start said, it means: show me the program.

@@ -25,6 +25,7 @@ public:
 
 public slots:
     void OnShowMainDialog();
+    void OnFreeMemory();
     void OnMessageReceived(QString msg);
 
 protected:
