@@ -1,4 +1,5 @@
 #include "MemInfo.h"
+#include "common/TextFields.h"
 
 #include <charconv>
 #include <cstdio>
@@ -10,25 +11,6 @@ using VmStat::kReportPageSize;
 
 constexpr unsigned long long kKibibyte = 1024;
 constexpr std::string_view kBlanks = " \t";
-
-struct Field {
-    std::string_view name;
-    std::string_view value;
-};
-
-// Splits "Name:   1234 kB" (meminfo) or "name 1234" (vmstat) lines.
-template <typename Visit>
-void ForEachField(std::string_view text, char separator, Visit visit)
-{
-    while (!text.empty()) {
-        const std::size_t lineEnd = text.find('\n');
-        const std::string_view line = text.substr(0, lineEnd);
-        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
-        const std::size_t split = line.find(separator);
-        if (split != std::string_view::npos)
-            visit(Field{line.substr(0, split), line.substr(split + 1)});
-    }
-}
 
 std::optional<unsigned long long> ReadNumber(std::string_view value, std::string_view unit)
 {
@@ -85,19 +67,19 @@ std::variant<VmStat::MemoryPages, VmStat::ParseError> VmStat::ParseMemInfo(std::
     unsigned long long inactiveFile = 0;
     unsigned long long anonymous = 0;
 
-    ForEachField(text, ':', [&](const Field& field) {
+    HelperText::ForEachField(text, ':', [&](std::string_view name, std::string_view value) {
         for (RequiredFigure* figure : required) {
-            if (field.name == figure->name && !figure->seen) {
+            if (name == figure->name && !figure->seen) {
                 figure->seen = true;
-                figure->kibibytes = ReadNumber(field.value, "kB");
+                figure->kibibytes = ReadNumber(value, "kB");
             }
         }
-        if (field.name == "Active(file)")
-            activeFile = ReadNumber(field.value, "kB").value_or(0);
-        else if (field.name == "Inactive(file)")
-            inactiveFile = ReadNumber(field.value, "kB").value_or(0);
-        else if (field.name == "AnonPages")
-            anonymous = ReadNumber(field.value, "kB").value_or(0);
+        if (name == "Active(file)")
+            activeFile = ReadNumber(value, "kB").value_or(0);
+        else if (name == "Inactive(file)")
+            inactiveFile = ReadNumber(value, "kB").value_or(0);
+        else if (name == "AnonPages")
+            anonymous = ReadNumber(value, "kB").value_or(0);
     });
 
     for (const RequiredFigure* figure : required) {
@@ -124,20 +106,20 @@ std::variant<VmStat::MemoryPages, VmStat::ParseError> VmStat::ParseMemInfo(std::
 VmStat::PagingCounts VmStat::ParseVmStat(std::string_view text, unsigned long long kernelPageSize)
 {
     PagingCounts counts;
-    ForEachField(text, ' ', [&](const Field& field) {
-        const std::optional<unsigned long long> value = ReadNumber(field.value, "");
+    HelperText::ForEachField(text, ' ', [&](std::string_view name, std::string_view number) {
+        const std::optional<unsigned long long> value = ReadNumber(number, "");
         if (!value)
             return;
         // pgpgin and pgpgout count kibibytes, the swap counters kernel pages.
-        if (field.name == "pgfault")
+        if (name == "pgfault")
             counts.translationFaults = *value;
-        else if (field.name == "pgpgin")
+        else if (name == "pgpgin")
             counts.pageins = KibibytesToPages(*value);
-        else if (field.name == "pgpgout")
+        else if (name == "pgpgout")
             counts.pageouts = KibibytesToPages(*value);
-        else if (field.name == "pswpin")
+        else if (name == "pswpin")
             counts.swapins = *value * kernelPageSize / kReportPageSize;
-        else if (field.name == "pswpout")
+        else if (name == "pswpout")
             counts.swapouts = *value * kernelPageSize / kReportPageSize;
     });
     return counts;

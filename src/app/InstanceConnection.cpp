@@ -1,11 +1,17 @@
 #include "app/InstanceConnection.h"
 
 #include <QLocalSocket>
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
 
 constexpr qsizetype HeaderBytes = sizeof(quint32);
+
+bool IsContinuationByte(char byte)
+{
+    return (uchar(byte) & 0xC0) == 0x80;
+}
 
 }
 
@@ -14,17 +20,23 @@ InstanceConnection::InstanceConnection(QLocalSocket* peer, QObject* parent)
     , socket(peer)
 {
     socket->setParent(this);
+    socket->setReadBufferSize(HeaderBytes + MaximumMessageBytes);
     connect(socket, &QLocalSocket::readyRead, this, &InstanceConnection::ReadAvailable);
     connect(socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
     patience.setSingleShot(true);
     connect(&patience, &QTimer::timeout, this, &QObject::deleteLater);
     patience.start(PatienceMilliseconds);
-    ReadAvailable();
 }
 
 QByteArray InstanceConnection::Frame(const QString& message)
 {
-    const QByteArray text = message.toUtf8();
+    QByteArray text = message.toUtf8();
+    if (text.size() > qsizetype(MaximumMessageBytes)) {
+        qsizetype end = MaximumMessageBytes;
+        while (end > 0 && IsContinuationByte(text.at(end)))
+            --end;
+        text.truncate(end);
+    }
     QByteArray frame(HeaderBytes, Qt::Uninitialized);
     qToBigEndian(quint32(text.size()), frame.data());
     return frame + text;
@@ -42,6 +54,13 @@ void InstanceConnection::ReadAvailable()
     }
     if (buffer.size() < HeaderBytes + qsizetype(length))
         return;
+    // A frame that is not whole text came from no later start.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString message = decoder(QByteArrayView(buffer).sliced(HeaderBytes, length));
+    if (decoder.hasError()) {
+        deleteLater();
+        return;
+    }
 
     disconnect(socket, nullptr, this, nullptr);
     patience.stop();
@@ -49,5 +68,5 @@ void InstanceConnection::ReadAvailable()
     socket->flush();
     socket->disconnectFromServer();
     deleteLater();
-    emit received(QString::fromUtf8(buffer.constData() + HeaderBytes, length));
+    emit received(message);
 }

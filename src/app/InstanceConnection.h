@@ -18,6 +18,8 @@ public:
     InstanceConnection(QLocalSocket* socket, QObject* parent);
 
     // The frame both sides speak: a 32-bit big-endian length, then UTF-8.
+    // Whatever a later start says means "show the program", so a longer
+    // message is cut to the limit, before the character that would cross it.
     static QByteArray Frame(const QString& message);
     static constexpr char Acknowledgement = '\x06';
     static constexpr quint32 MaximumMessageBytes = 64 * 1024;

@@ -138,6 +138,12 @@ void MyApp::OnShowMainDialog()
     mainDialog->raise();
 }
 
+void MyApp::OnFreeMemory()
+{
+    OnShowMainDialog();
+    mainDialog->OnFreeMem();
+}
+
 void MyApp::OnPreferences()
 {
     dialogPreferences->setVisible(true);

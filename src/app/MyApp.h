@@ -28,6 +28,7 @@ public:
 
 public slots:
     void OnShowMainDialog();
+    void OnFreeMemory();
     void OnPreferences();
     void OnSettingChanged();
     void OnDoNotRemind();

@@ -1,12 +1,13 @@
 #include "app/SingleApplication.h"
 
 #include "app/InstanceConnection.h"
+#include "app/InstanceListener.h"
 #include "app/InstanceLock.h"
+#include "app/InstanceSocket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -25,21 +26,45 @@ QString InstanceIdentity()
     return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
 }
 
+int RemainingMilliseconds(const QDeadlineTimer& deadline)
+{
+    return int(deadline.remainingTime());
+}
+
+// One attempt: true once the copy at address has confirmed frame.
+bool Deliver(const QByteArray& address, const QByteArray& frame, const QDeadlineTimer& deadline)
+{
+    const int descriptor = InstanceSocket::ConnectToOwnServer(address);
+    if (descriptor < 0)
+        return false;
+    QLocalSocket socket;
+    if (!socket.setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        return false;
+    }
+    socket.write(frame);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(RemainingMilliseconds(deadline)))
+            return false;
+    }
+    while (socket.bytesAvailable() == 0) {
+        if (!socket.waitForReadyRead(RemainingMilliseconds(deadline)))
+            return false;
+    }
+    char answer = 0;
+    return socket.getChar(&answer) && answer == InstanceConnection::Acknowledgement;
+}
+
 }
 
 SingleApplication::SingleApplication(int& argc, char** argv)
     : QApplication(argc, argv)
     , lock(std::make_unique<InstanceLock>(InstanceIdentity()))
 {
-    if (!lock->IsHeld() || lock->SocketPath().isEmpty())
+    if (lock->ListeningSocket() < 0)
         return;
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // The holder of the lock owns the socket path: whatever is left there
-    // belongs to a copy that has died.
-    QLocalServer::removeServer(lock->SocketPath());
-    connect(server, &QLocalServer::newConnection, this, &SingleApplication::AcceptConnections);
-    server->listen(lock->SocketPath());
+    listener = std::make_unique<InstanceListener>(lock->ListeningSocket());
+    connect(listener.get(), &InstanceListener::received, this, &SingleApplication::messageReceived);
 }
 
 SingleApplication::~SingleApplication() = default;
@@ -52,35 +77,15 @@ bool SingleApplication::isRunning() const
 bool SingleApplication::sendMessage(const QString& message, int timeout)
 {
     const QDeadlineTimer deadline(timeout);
-    QLocalSocket socket;
-    // The running copy may have taken the lock a moment ago and not be
-    // listening yet, so a refused connection is tried again until the end.
+    const QByteArray frame = InstanceConnection::Frame(message);
+    // The running copy may have taken the claim a moment ago and not listen
+    // yet, or, flooded, drop a connection before reading it: either way the
+    // message is tried again until the end.
     for (;;) {
-        socket.connectToServer(lock->SocketPath());
-        if (socket.waitForConnected(int(deadline.remainingTime())))
-            break;
+        if (Deliver(lock->ServerAddress(), frame, deadline))
+            return true;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(qMin<qint64>(ConnectRetryMilliseconds, deadline.remainingTime()));
-    }
-
-    socket.write(InstanceConnection::Frame(message));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
-    }
-    while (socket.bytesAvailable() == 0) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
-    char answer = 0;
-    return socket.getChar(&answer) && answer == InstanceConnection::Acknowledgement;
-}
-
-void SingleApplication::AcceptConnections()
-{
-    while (QLocalSocket* peer = server->nextPendingConnection()) {
-        auto* connection = new InstanceConnection(peer, this);
-        connect(connection, &InstanceConnection::received, this, &SingleApplication::messageReceived);
     }
 }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+class InstanceListener;
 class InstanceLock;
-class QLocalServer;
 
 // An application of which one copy runs per user and executable path. Later
 // starts hand their message to the running copy instead of running.
@@ -27,8 +27,7 @@ signals:
     void messageReceived(const QString& message);
 
 private:
-    void AcceptConnections();
-
     std::unique_ptr<InstanceLock> lock;
-    QLocalServer* server = nullptr;
+    // Listens on the lock's socket, so it goes first.
+    std::unique_ptr<InstanceListener> listener;
 };

@@ -1,9 +1,10 @@
 #include "freeing/WorkerThread.h"
 
-#include "platform/Global.h"
-
+#include <QCoreApplication>
+#include <QDir>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,33 +13,48 @@ namespace {
 
 constexpr qint64 FreeingMargin = 104857600; // 100 MiB
 
+#ifdef SYS_pidfd_open
+constexpr unsigned int SignalProcessGroup = 1U << 2; // PIDFD_SIGNAL_PROCESS_GROUP, Linux 6.9
+#endif
+
 // A pidfd names the very process it was opened for, even once that process
-// has been reaped, so a kill through it can never hit a recycled pid.
+// has been reaped, so a signal through it can never hit a recycled pid.
 int OpenProcessHandle(qint64 pid)
 {
 #ifdef SYS_pidfd_open
     return int(syscall(SYS_pidfd_open, pid_t(pid), 0));
 #else
-    return int(pid);
-#endif
-}
-
-void KillProcessHandle(int handle)
-{
-#ifdef SYS_pidfd_open
-    syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
-#else
-    ::kill(pid_t(handle), SIGKILL);
+    Q_UNUSED(pid);
+    return -1;
 #endif
 }
 
 void CloseProcessHandle(int handle)
 {
+    if (handle >= 0)
+        ::close(handle);
+}
+
+// The tool leads its own process group, so the group's number is the tool's
+// pid. Recent kernels signal the group through the handle; older ones take
+// the number, which cannot be handed out again while its leader is unreaped.
+// The tool itself is killed through the handle in any case, also when it has
+// left the group.
+void KillToolGroup(int handle, qint64 group)
+{
 #ifdef SYS_pidfd_open
-    ::close(handle);
+    if (handle >= 0) {
+        if (syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, SignalProcessGroup) != 0 && errno == EINVAL
+            && syscall(SYS_pidfd_send_signal, handle, 0, nullptr, 0) == 0)
+            ::kill(-pid_t(group), SIGKILL);
+        syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+        return;
+    }
 #else
     Q_UNUSED(handle);
 #endif
+    ::kill(-pid_t(group), SIGKILL);
+    ::kill(pid_t(group), SIGKILL);
 }
 
 }
@@ -48,6 +64,12 @@ WorkerThread::WorkerThread(QObject* parent)
 {
 }
 
+WorkerThread::~WorkerThread()
+{
+    // A thread object must not go while its thread runs.
+    Abort();
+}
+
 QString WorkerThread::ToolArgument(qlonglong free, qlonglong inactive)
 {
     return QStringLiteral("%1").arg(qint64(inactive) + qint64(free) + FreeingMargin);
@@ -55,7 +77,11 @@ QString WorkerThread::ToolArgument(qlonglong free, qlonglong inactive)
 
 QString WorkerThread::ToolPath()
 {
-    return Global::ResourcesFolder() + QStringLiteral("/tarnwell");
+    QDir folder(QCoreApplication::applicationDirPath());
+    folder.cdUp();
+    // Without a Resources folder the tool is looked for one level up.
+    folder.cd(QStringLiteral("Resources"));
+    return folder.absolutePath() + QStringLiteral("/tarnwell");
 }
 
 void WorkerThread::Start(qlonglong free, qlonglong inactive)
@@ -65,6 +91,7 @@ void WorkerThread::Start(qlonglong free, qlonglong inactive)
         return;
     freeBytes = free;
     inactiveBytes = inactive;
+    bAborted = false;
     start(QThread::InheritPriority);
 }
 
@@ -78,49 +105,64 @@ void WorkerThread::OnError(QProcess::ProcessError)
 
 void WorkerThread::Abort()
 {
-    const bool wasRunning = isRunning();
-    bAborted = wasRunning;
-    KillRunningTool();
-    terminate();
+    if (!isRunning())
+        return;
+    {
+        QMutexLocker locker(&toolLock);
+        bAborted = true;
+        if (toolGroup > 0)
+            KillToolGroup(toolHandle, toolGroup);
+    }
+    // The tool's death ends the thread's wait for it; the thread is never
+    // cut off, so no destructor on it is ever skipped.
     wait();
-    // A thread cut off in its wait never released the handle itself.
-    SetRunningTool(-1);
-    if (wasRunning)
-        emit terminated();
 }
 
 void WorkerThread::run()
 {
-    // Termination may only cut in while the thread waits for the tool, never
-    // while it holds the lock or half-opened handle of SetRunningTool().
-    setTerminationEnabled(false);
     QProcess process;
+    // Nobody reads what the tool says about itself; kept, it could fill the
+    // program's memory.
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // A group of its own, so an abort also ends whatever the tool started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     connect(&process, &QProcess::errorOccurred, this, &WorkerThread::OnError);
-    process.start(ToolPath(), {ToolArgument(freeBytes, inactiveBytes)}, QIODevice::ReadWrite);
-    if (process.waitForStarted(-1))
-        SetRunningTool(OpenProcessHandle(process.processId()));
 
-    setTerminationEnabled(true);
-    process.waitForReadyRead(-1);
-    setTerminationEnabled(false);
+    bool aborted = false;
+    {
+        QMutexLocker locker(&toolLock);
+        aborted = bAborted;
+    }
+    if (!aborted) {
+        process.start(ToolPath(), {ToolArgument(freeBytes, inactiveBytes)}, QIODevice::ReadWrite);
+        if (process.waitForStarted(-1) && HoldTool(process.processId()))
+            process.waitForReadyRead(-1);
+        aborted = ReleaseTool();
+    }
 
-    SetRunningTool(-1);
     // Leaving the scope deletes the process object, which stops a tool that
     // spoke before it ended. That stop is ours, not a failure of the tool.
     disconnect(&process, nullptr, this, nullptr);
+    if (aborted)
+        emit terminated();
 }
 
-void WorkerThread::SetRunningTool(int handle)
+bool WorkerThread::HoldTool(qint64 pid)
 {
     QMutexLocker locker(&toolLock);
-    if (toolHandle >= 0)
-        CloseProcessHandle(toolHandle);
-    toolHandle = handle;
+    toolHandle = OpenProcessHandle(pid);
+    toolGroup = pid;
+    // An abort that came while the tool was starting found nothing to kill.
+    if (bAborted)
+        KillToolGroup(toolHandle, toolGroup);
+    return !bAborted;
 }
 
-void WorkerThread::KillRunningTool()
+bool WorkerThread::ReleaseTool()
 {
     QMutexLocker locker(&toolLock);
-    if (toolHandle >= 0)
-        KillProcessHandle(toolHandle);
+    CloseProcessHandle(toolHandle);
+    toolHandle = -1;
+    toolGroup = 0;
+    return bAborted;
 }

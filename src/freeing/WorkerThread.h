@@ -12,6 +12,7 @@ class WorkerThread : public QThread
 
 public:
     explicit WorkerThread(QObject* parent = nullptr);
+    ~WorkerThread() override;
 
     // The tool's one argument: what it should try to make free, in bytes.
     static QString ToolArgument(qlonglong free, qlonglong inactive);
@@ -19,8 +20,9 @@ public:
 
 signals:
     void Failed();
-    // QThread has no such signal since Qt 5; Abort() raises it once the
-    // thread is gone, before the thread's finished() is delivered.
+    // QThread has no such signal since Qt 5. An aborted run raises it from
+    // the worker thread just before the thread ends, so every receiver gets
+    // it before the thread's finished().
     void terminated();
 
 public slots:
@@ -32,14 +34,15 @@ protected:
     void run() override;
 
 private:
-    void SetRunningTool(int handle);
-    void KillRunningTool();
+    bool HoldTool(qint64 pid);
+    bool ReleaseTool();
 
     qint64 freeBytes = 0;
     qint64 inactiveBytes = 0;
-    bool bAborted = false;
     // The process object lives on the worker thread; the GUI thread only
-    // ever signals the child through this handle.
+    // ever signals the tool's process group through this handle.
     QMutex toolLock;
     int toolHandle = -1;
+    qint64 toolGroup = 0;
+    bool bAborted = false;
 };

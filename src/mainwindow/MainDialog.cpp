@@ -3,6 +3,8 @@
 #include "ui_MainDialog.h"
 
 #include "app/MyApp.h"
+#include "freeing/CountUp.h"
+#include "freeing/DialogWarning.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -12,11 +14,14 @@
 #include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -36,6 +41,17 @@ constexpr qint64 UnreportedBytes = 0x51EB85;
 constexpr int FastInterval = 2000;
 constexpr int SlowInterval = 5000;
 
+constexpr int AbortInterval = 50000;
+constexpr int ResetInterval = 15000;
+constexpr int HideInterval = 1000;
+
+// Past these counts of recorded starts and ended runs the user is asked,
+// once, for feedback.
+constexpr qlonglong StartsBeforeFeedback = 15;
+constexpr qlonglong RunsBeforeFeedback = 20;
+constexpr int FeedbackDelayAfterStart = 2000;
+constexpr int FeedbackDelayAfterRun = 1000;
+
 }
 
 MainDialog::MainDialog(QWidget* parent)
@@ -49,6 +65,7 @@ MainDialog::MainDialog(QWidget* parent)
     // drag needs.
     setAttribute(Qt::WA_MouseTracking, false);
     setWindowTitle(QCoreApplication::applicationName());
+    connect(ui->pushButtonGo, &QPushButton::clicked, this, &MainDialog::OnFreeMem, Qt::QueuedConnection);
 
     ui->widgetResult->hide();
     ui->labelWait->hide();
@@ -59,12 +76,21 @@ MainDialog::MainDialog(QWidget* parent)
     ui->labelPieChart->setMinimumSize(PieChartSize, PieChartSize);
 
     worker = new WorkerThread(this);
+    ConnectWorker();
 
     connect(&timerUpdate, &QTimer::timeout, this, &MainDialog::OnTimeOut);
     timerUpdate.start(FastInterval);
     UpdateStats(true);
 
     RestoreState();
+
+    timerAbort.setInterval(AbortInterval);
+    timerHide.setInterval(HideInterval);
+    timerHide.setSingleShot(true);
+    timerReset.setInterval(ResetInterval);
+    connect(&timerAbort, &QTimer::timeout, this, &MainDialog::Abort);
+    connect(&timerReset, &QTimer::timeout, this, &MainDialog::Reset);
+    connect(&timerHide, &QTimer::timeout, this, &QWidget::hide);
 }
 
 MainDialog::~MainDialog()
@@ -84,8 +110,15 @@ void MainDialog::RestoreState()
     if (position.x() != 0 || position.y() != 0)
         move(ReachablePosition(position));
 
-    const int startCount = settings.value(RunCounterKey::StartCount, 0).toInt();
-    settings.setValue(RunCounterKey::StartCount, startCount + 1);
+    if (CountUp(RunCounterKey::StartCount) > StartsBeforeFeedback)
+        QTimer::singleShot(FeedbackDelayAfterStart, this, &MainDialog::RemindFeedback);
+}
+
+void MainDialog::ConnectWorker()
+{
+    connect(worker, &QThread::finished, this, &MainDialog::OnFinished, Qt::QueuedConnection);
+    connect(worker, &WorkerThread::terminated, this, &MainDialog::OnTerminated);
+    connect(worker, &WorkerThread::Failed, this, &MainDialog::OnFailed);
 }
 
 void MainDialog::SetStyle(int style)
@@ -150,10 +183,125 @@ QPixmap MainDialog::CreatePieChart() const
     return RenderPieChart(stats, devicePixelRatioF());
 }
 
+void MainDialog::OnFreeMem()
+{
+    // The menu's request may come while a run, or the warning before it, is
+    // under way: that run goes on undisturbed.
+    if (runState != RunState::Idle)
+        return;
+    runState = RunState::Running;
+    timerAbort.stop();
+    timerHide.stop();
+
+    if (!bNoWarning && !bWarned) {
+        DialogWarning warning(this);
+        warning.exec();
+        bNoWarning = warning.GetShowNoWarning();
+        bWarned = true;
+    }
+
+    UpdateStats(false);
+    ui->widgetResult->hide();
+    ui->labelWait->show();
+    if (movieWait)
+        movieWait->start();
+    freeBefore = stats.value(StatsKey::Free).toLongLong();
+    worker->Start(freeBefore, stats.value(StatsKey::Inactive).toLongLong());
+    ui->pushButtonGo->setEnabled(false);
+    timerAbort.start();
+}
+
+void MainDialog::OnFinished()
+{
+    timerReset.stop();
+    timerHide.stop();
+    ui->pushButtonGo->setEnabled(true);
+    UpdateStats(false);
+    if (runState != RunState::Aborted) {
+        const qint64 freed = stats.value(StatsKey::Free).toLongLong() - freeBefore;
+        ui->labelReturned->setText(FormatSizeString(qMax<qint64>(freed, 0)));
+    }
+    ShowResult();
+    if (bAutoHide)
+        timerHide.start();
+    timerReset.start();
+    runState = RunState::Idle;
+
+    if (CountUp(RunCounterKey::ExecCount) > RunsBeforeFeedback)
+        QTimer::singleShot(FeedbackDelayAfterRun, this, &MainDialog::RemindFeedback);
+}
+
+void MainDialog::OnTerminated()
+{
+    timerReset.stop();
+    timerHide.stop();
+    ui->pushButtonGo->setEnabled(true);
+    qDebug("terminated");
+    ui->labelReturned->setText(tr("N/A"));
+    ShowResult();
+    runState = RunState::Aborted;
+
+    // An aborted worker is never started again.
+    worker->deleteLater();
+    worker = new WorkerThread(this);
+    ConnectWorker();
+
+    if (bAutoHide)
+        timerHide.start();
+    timerReset.start();
+}
+
+void MainDialog::OnFailed()
+{
+    qDebug("Failed");
+    QMessageBox::warning(this, tr("Failed"), tr("Failed to free memory."));
+}
+
+void MainDialog::ShowResult()
+{
+    ui->widgetResult->show();
+    ui->labelWait->hide();
+    if (movieWait)
+        movieWait->stop();
+}
+
+void MainDialog::SetAutoHide(bool b)
+{
+    bAutoHide = b;
+    timerHide.stop();
+}
+
+void MainDialog::RemindFeedback()
+{
+    QSettings settings;
+    if (settings.value(RunCounterKey::Feedback, false).toBool())
+        return;
+    // Asked once, whatever the answer: a cancelled request counts as made.
+    settings.setValue(RunCounterKey::Feedback, true);
+    settings.sync();
+
+    QMessageBox box;
+    box.setIconPixmap(QPixmap(QStringLiteral(":/app96.png")));
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setText(QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly leave a "
+                               "feedback for Kestrova? Your feedback will be greatly appreciated."));
+    box.setWindowTitle(QStringLiteral("Feedback"));
+    if (box.exec() == QMessageBox::Ok)
+        QDesktopServices::openUrl(QUrl(QStringLiteral(KESTROVA_STORE_URL)));
+}
+
 void MainDialog::Abort()
 {
+    timerAbort.stop();
     if (worker->isRunning())
         worker->Abort();
+}
+
+void MainDialog::Reset()
+{
+    timerReset.stop();
+    ui->widgetResult->hide();
 }
 
 bool MainDialog::IsFrameless() const

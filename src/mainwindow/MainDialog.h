@@ -12,7 +12,8 @@ class Ui_MainDialog;
 class WorkerThread;
 
 // The main window: the memory figures as text and as a pie chart, movable by
-// dragging anywhere inside it, with a close circle while it has no title bar.
+// dragging anywhere inside it, with a close circle while it has no title bar,
+// and the "Free Memory" button with the wait and the amount of each run.
 class MainDialog : public QFrame
 {
     Q_OBJECT
@@ -24,12 +25,19 @@ public:
     void SetStyle(int style);
 
 public slots:
+    void OnFreeMem();
+    void OnFinished();
+    void OnTerminated();
+    void OnFailed();
     void OnTimeOut();
     void UpdateStats(bool bForce = false);
+    void SetAutoHide(bool b);
     void SetUpdateFrequency(int n);
+    void RemindFeedback();
 
 protected slots:
     void Abort();
+    void Reset();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -40,17 +48,29 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // From a request to the end of its run; an aborted run keeps "N/A".
+    enum class RunState { Idle, Running, Aborted };
+
     QPixmap CreatePieChart() const;
     bool IsFrameless() const;
     void RestoreState();
+    void ConnectWorker();
+    void ShowResult();
 
     Ui_MainDialog* ui;
     WorkerThread* worker;
     StatsMap stats;
+    qint64 freeBefore = 0;
     bool bNoWarning = false;
+    bool bWarned = false;
     QPoint dragOffset;
+    bool bAutoHide = false;
     QRectF closeRect{4.0, 4.0, 14.0, 14.0};
     bool bHover = false;
+    QTimer timerAbort;
+    QTimer timerReset;
+    QTimer timerHide;
     QTimer timerUpdate;
     QMovie* movieWait = nullptr;
+    RunState runState = RunState::Idle;
 };

@@ -3,14 +3,22 @@
 #include "freeing/RunCounterKeys.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+void MakeSharedFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), 01777);
+}
 
 }
 
@@ -20,6 +28,13 @@ ProgramSandbox::ProgramSandbox()
     QDir().mkdir(ConfigHome(), OwnerOnly);
     QDir().mkdir(RuntimeDir(), OwnerOnly);
     QDir().mkdir(Path(QStringLiteral("tmp")), OwnerOnly);
+    MakeSharedFolder(WorldTmp() + QStringLiteral("/.X11-unix"));
+    MakeSharedFolder(WorldTmp());
+    MakeSharedFolder(WorldRunUser());
+
+    const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), Path()});
+    program = Path(QStringLiteral("Kestrova.app/Contents/MacOS/Kestrova"));
 }
 
 ProgramSandbox::~ProgramSandbox()
@@ -64,6 +79,32 @@ QProcessEnvironment ProgramSandbox::Environment() const
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
     environment.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
     return environment;
+}
+
+QString ProgramSandbox::ResourcesFolder() const
+{
+    return Path(QStringLiteral("Kestrova.app/Contents/Resources"));
+}
+
+QStringList ProgramSandbox::InPrivateWorld() const
+{
+    // The X server's folder is bound in before /tmp is covered.
+    const QString script = QStringLiteral(
+        "mount --rbind /tmp/.X11-unix \"$0/.X11-unix\" && mount --rbind \"$0\" /tmp"
+        " && mount --rbind \"$1\" /run/user && shift && exec \"$@\"");
+    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+            QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+            script, WorldTmp(), WorldRunUser()};
+}
+
+QString ProgramSandbox::WorldTmp() const
+{
+    return Path(QStringLiteral("world/tmp"));
+}
+
+QString ProgramSandbox::WorldRunUser() const
+{
+    return Path(QStringLiteral("world/run-user"));
 }
 
 void ProgramSandbox::StorePreferences(const QVariantMap& preferences) const

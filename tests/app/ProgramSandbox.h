@@ -12,8 +12,10 @@
 constexpr int StartLimitMilliseconds = 20000;
 
 // A user of the real program with folders of its own: home, configuration,
-// runtime and temporary folders all private, so a test meets no running copy,
-// lock or setting but its own. Every copy it started dies with it.
+// runtime and temporary folders all private, and a copy of the program at a
+// path of its own, which makes it a program of its own: so a test meets no
+// running copy, lock or setting but its own, whatever else runs on the
+// machine. Every copy it started dies with it.
 class ProgramSandbox
 {
 public:
@@ -28,9 +30,17 @@ public:
     QString SettingsPath() const;
     // Nothing of the test's own environment but PATH and DISPLAY.
     QProcessEnvironment Environment() const;
+    QString ResourcesFolder() const;
 
-    // Starts this executable instead of the built program.
+    // Starts this executable instead of the sandbox's copy of the program.
     void SetProgram(const QString& executable) { program = executable; }
+
+    // A launcher that runs a program where /tmp and /run/user are the
+    // sandbox's WorldTmp() and WorldRunUser(), open to every user like the
+    // real ones; the real X server stays reachable. Needs root.
+    QStringList InPrivateWorld() const;
+    QString WorldTmp() const;
+    QString WorldRunUser() const;
 
     void StorePreferences(const QVariantMap& preferences) const;
     // Every start that built a main window counted itself here.
@@ -43,8 +53,9 @@ public:
                     const QStringList& launcher = {});
 
 private:
-    QTemporaryDir root;
-    QString program = QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE);
+    // Outside /tmp, so a private world does not hide the program itself.
+    QTemporaryDir root{QStringLiteral("/var/tmp/kestrova-test-XXXXXX")};
+    QString program;
     std::vector<std::unique_ptr<QProcess>> copies;
 };
 

@@ -10,7 +10,6 @@
 #include <QMovie>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -149,9 +148,6 @@ void TestMyApp::platformQuitRequestsEndTheEventLoop()
 
 int main(int argc, char** argv)
 {
-    // A lock directory of the test's own, so a running Kestrova is no matter.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QStandardPaths::setTestModeEnabled(true);
     MyApp app(argc, argv);
     TestMyApp test;

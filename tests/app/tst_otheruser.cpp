@@ -1,16 +1,24 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
+#include "SocketProbe.h"
+#include "app/InstanceConnection.h"
+#include "app/InstanceSocket.h"
 #include "app/SettingsKeys.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,8 +26,10 @@ const QStringList AsNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=no
                            QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
                            QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
 
+constexpr int AnswerLimitMilliseconds = 5000;
+
 // nobody has to pass through the sandbox to reach its own home and the
-// shared folder; the test user's folders inside stay closed to it.
+// program; the test user's folders inside stay closed to it.
 void OpenToOtherUsers(const ProgramSandbox& sandbox)
 {
     ::chmod(QFile::encodeName(sandbox.Path()).constData(), 0755);
@@ -50,11 +60,106 @@ int RunAsNobody(const QString& script, const QString& directory)
     return finished && shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
 }
 
+// A process of nobody's that runs work, which may use plain system calls
+// only, and dies with the test. -1 when it could not be started.
+template<typename Work>
+pid_t ForkAsNobody(Work work)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A peer that hangs up must cost a write, not the process.
+    ::signal(SIGPIPE, SIG_IGN);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+        ::_exit(127);
+    ::_exit(work());
+}
+
+int ExitCodeOf(pid_t child)
+{
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How nobody fared sending a message straight to address.
+enum Delivery { Acknowledged, Unanswered, Unreachable };
+
+int DeliverAsNobody(const QByteArray& address, const QByteArray& frame)
+{
+    return ExitCodeOf(ForkAsNobody([&address, &frame] {
+        const int socket = InstanceSocket::Connect(address);
+        if (socket < 0)
+            return int(Unreachable);
+        pollfd answer{socket, POLLIN, 0};
+        char byte = 0;
+        const bool acknowledged = ::write(socket, frame.constData(), size_t(frame.size())) == frame.size()
+            && ::poll(&answer, 1, AnswerLimitMilliseconds) == 1 && ::read(socket, &byte, 1) == 1
+            && byte == InstanceConnection::Acknowledgement;
+        return int(acknowledged ? Acknowledged : Unanswered);
+    }));
+}
+
+// nobody holds these names and answers every message as a running copy
+// would, until the test ends.
+class Squatter
+{
+public:
+    ~Squatter()
+    {
+        if (child <= 0)
+            return;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+
+    bool Squat(const QByteArrayList& addresses)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return false;
+        child = ForkAsNobody([&addresses, &ready] {
+            std::vector<pollfd> listeners;
+            for (const QByteArray& address : addresses) {
+                const int socket = InstanceSocket::Listen(address);
+                if (socket < 0)
+                    return 1;
+                listeners.push_back({socket, POLLIN, 0});
+            }
+            if (::write(ready[1], "+", 1) != 1)
+                return 1;
+            for (;;) {
+                ::poll(listeners.data(), nfds_t(listeners.size()), -1);
+                for (const pollfd& listener : listeners) {
+                    const int peer = ::accept(listener.fd, nullptr, nullptr);
+                    if (peer < 0)
+                        continue;
+                    ::write(peer, &InstanceConnection::Acknowledgement, 1);
+                    ::close(peer);
+                }
+            }
+        });
+        ::close(ready[1]);
+        char signal = 0;
+        const bool squatting = child > 0 && ::read(ready[0], &signal, 1) == 1;
+        ::close(ready[0]);
+        return squatting;
+    }
+
+private:
+    pid_t child = -1;
+};
+
 }
 
 // Another user's starts are another program's: they can neither reach the
-// test user's running copy nor stop it from running, whatever they leave in
-// the folders the two users share.
+// test user's running copy nor stop it from running as the one copy,
+// whatever they leave in the places the two users share.
 class TestOtherUser : public QObject
 {
     Q_OBJECT
@@ -65,14 +170,20 @@ private slots:
     void cleanup();
 
     void cannotReachCopyThroughItsRuntimeDir();
-    void cannotBlockFallbackDirectory_data();
-    void cannotBlockFallbackDirectory();
+    void cannotBlockFallbackPlaces_data();
+    void cannotBlockFallbackPlaces();
+    void squattedNameNeitherAnswersNorBlocks();
+    void freedFallbackFolderKeepsOneCopy();
+    void cannotTalkToCopyInSharedNamespace();
 
 private:
-    // The build tree may lie where nobody cannot enter, so both users run a
-    // copy of the bundle from a folder open to everyone.
-    QTemporaryDir openFolder;
-    QString openProgram;
+    // A hidden copy in a private world where nobody has taken the test
+    // user's folder in /tmp, so the copy listens in the abstract namespace;
+    // null when it did not come up. Its name shows up in name.
+    QProcess* StartWithFallbackTaken(QByteArray& name);
+    QProcess* StartHidden();
+    QString LaterStart();
+
     std::unique_ptr<ProgramSandbox> sandbox;
 };
 
@@ -82,33 +193,53 @@ void TestOtherUser::initTestCase()
         QSKIP("only root can start the program as another user");
     QVERIFY2(DisplayReachable(), "needs DISPLAY of an X server (scripts/kestrova test starts one) and x11-utils");
 
-    QVERIFY(openFolder.isValid());
-    ::chmod(QFile::encodeName(openFolder.path()).constData(), 0755);
-    const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
-    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), openFolder.path()}), 0);
-    openProgram = openFolder.filePath(QStringLiteral("Kestrova.app/Contents/MacOS/Kestrova"));
-
     ProgramSandbox probe;
-    probe.SetProgram(openProgram);
     OpenToOtherUsers(probe);
     const QProcessEnvironment nobody = NobodyEnvironment(probe);
     QVERIFY(!nobody.isEmpty());
     const QString outcome = EndOf(probe.Start({QStringLiteral("-q")}, nobody, AsNobody));
     QVERIFY2(outcome == QStringLiteral("exit 0"),
-             qPrintable(outcome + QStringLiteral(": nobody must be able to run ")
-                        + openProgram + QStringLiteral(" and reach the X server (one started without -auth)")));
+             qPrintable(outcome + QStringLiteral(": nobody must be able to run the program in ") + probe.Path()
+                        + QStringLiteral(" and reach the X server (one started without -auth)")));
 }
 
 void TestOtherUser::init()
 {
     sandbox = std::make_unique<ProgramSandbox>();
-    sandbox->SetProgram(openProgram);
     OpenToOtherUsers(*sandbox);
 }
 
 void TestOtherUser::cleanup()
 {
     sandbox.reset();
+}
+
+QProcess* TestOtherUser::StartWithFallbackTaken(QByteArray& name)
+{
+    if (RunAsNobody(QStringLiteral("mkdir -m 0700 kestrova-%1").arg(::geteuid()), sandbox->WorldTmp()) != 0)
+        return nullptr;
+    QProcess* copy = StartHidden();
+    // Any user can read which names a copy listens on.
+    QByteArrayList names;
+    if (!copy || !QTest::qWaitFor([&] { return (names = ListeningAddresses(copy->processId())).size() == 1; },
+                                  StartLimitMilliseconds))
+        return nullptr;
+    name = names.first();
+    return name.startsWith('\0') ? copy : nullptr;
+}
+
+QProcess* TestOtherUser::StartHidden()
+{
+    sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
+    const int started = sandbox->StoredStartCount();
+    QProcess* copy = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
+    return QTest::qWaitFor([&] { return sandbox->StoredStartCount() > started; }, StartLimitMilliseconds) ? copy
+                                                                                                         : nullptr;
+}
+
+QString TestOtherUser::LaterStart()
+{
+    return EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld()));
 }
 
 void TestOtherUser::cannotReachCopyThroughItsRuntimeDir()
@@ -130,46 +261,93 @@ void TestOtherUser::cannotReachCopyThroughItsRuntimeDir()
     QCOMPARE(AwaitWindow(rootCopy), WindowMapped);
 }
 
-void TestOtherUser::cannotBlockFallbackDirectory_data()
+void TestOtherUser::cannotBlockFallbackPlaces_data()
 {
-    // What nobody prepares in the shared folder where the test user's
-    // fallback folder belongs, and where, inside the sandbox, the test user's
-    // files would land if the program trusted it.
+    // What nobody prepares, in the shared folder given, where a place of the
+    // test user's belongs, and where, inside the sandbox, the test user's
+    // files would land if the program trusted it. @private is a private
+    // folder of the test user's.
+    QTest::addColumn<bool>("inRunUser");
     QTest::addColumn<QString>("preparation");
     QTest::addColumn<QString>("trap");
-    const QString fallback = QStringLiteral("kestrova-%1").arg(::geteuid());
-    QTest::newRow("open directory")
-        << QStringLiteral("mkdir -m 0777 ") + fallback << QStringLiteral("shared/") + fallback;
-    QTest::newRow("directory closed to others")
-        << QStringLiteral("mkdir -m 0700 ") + fallback << QStringLiteral("shared/") + fallback;
-    QTest::newRow("symlink to an open directory")
-        << QStringLiteral("mkdir -m 0777 trap && ln -s trap ") + fallback << QStringLiteral("shared/trap");
+    const QString uid = QString::number(::geteuid());
+    const QString fallback = QStringLiteral("kestrova-") + uid;
+    const QString tmpTrap = QStringLiteral("world/tmp/");
+    QTest::newRow("open directory in /tmp") << false << QStringLiteral("mkdir -m 0777 ") + fallback
+                                            << tmpTrap + fallback;
+    QTest::newRow("directory in /tmp closed to others")
+        << false << QStringLiteral("mkdir -m 0700 ") + fallback << tmpTrap + fallback;
+    QTest::newRow("symlink in /tmp to an open directory")
+        << false << QStringLiteral("mkdir -m 0777 trap && ln -s trap ") + fallback << tmpTrap + QStringLiteral("trap");
     // The target itself passes every check; only the link, which nobody can
     // point elsewhere at any moment, gives it away.
-    QTest::newRow("symlink to a private folder of the test user")
-        << QStringLiteral("ln -s ../tmp ") + fallback << QStringLiteral("tmp");
-    QTest::newRow("dangling symlink") << QStringLiteral("ln -s trap ") + fallback << QStringLiteral("shared/trap");
+    QTest::newRow("symlink in /tmp to a private folder of the test user")
+        << false << QStringLiteral("ln -s @private ") + fallback << QStringLiteral("tmp");
+    QTest::newRow("dangling symlink in /tmp")
+        << false << QStringLiteral("ln -s trap ") + fallback << tmpTrap + QStringLiteral("trap");
+    QTest::newRow("runtime directory made by nobody")
+        << true << QStringLiteral("mkdir -m 0700 ") + uid << QStringLiteral("world/run-user/") + uid;
+    QTest::newRow("symlink as runtime directory to a private folder of the test user")
+        << true << QStringLiteral("ln -s @private ") + uid << QStringLiteral("tmp");
 }
 
-void TestOtherUser::cannotBlockFallbackDirectory()
+void TestOtherUser::cannotBlockFallbackPlaces()
 {
+    QFETCH(bool, inRunUser);
     QFETCH(QString, preparation);
     QFETCH(QString, trap);
-    const QString shared = sandbox->Path(QStringLiteral("shared"));
-    QVERIFY(QDir().mkdir(shared));
-    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    QCOMPARE(RunAsNobody(preparation, shared), 0);
+    preparation.replace(QStringLiteral("@private"), sandbox->Path(QStringLiteral("tmp")));
+    QCOMPARE(RunAsNobody(preparation, inRunUser ? sandbox->WorldRunUser() : sandbox->WorldTmp()), 0);
 
-    QProcessEnvironment environment = sandbox->Environment();
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    environment.insert(QStringLiteral("TMPDIR"), shared);
-    QProcess* first = sandbox->Start({}, environment);
+    QProcess* first = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
     QCOMPARE(AwaitWindow(first), WindowMapped);
-    QCOMPARE(EndOf(sandbox->Start({}, environment)), QStringLiteral("exit 0"));
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(first->state(), QProcess::Running);
 
     const QDir trapped(sandbox->Path(trap));
     QCOMPARE(trapped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList());
+}
+
+void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
+{
+    QByteArray name;
+    QProcess* earlier = StartWithFallbackTaken(name);
+    QVERIFY(earlier);
+    earlier->kill();
+    EndOf(earlier);
+
+    Squatter squatter;
+    QVERIFY(squatter.Squat({name}));
+    QProcess* copy = StartHidden();
+    QVERIFY(copy);
+    QCOMPARE(copy->state(), QProcess::Running);
+    // The squatter answers as a copy would; only reaching the real one shows its window.
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    QCOMPARE(sandbox->StoredStartCount(), 2);
+}
+
+void TestOtherUser::freedFallbackFolderKeepsOneCopy()
+{
+    QByteArray name;
+    QProcess* copy = StartWithFallbackTaken(name);
+    QVERIFY(copy);
+    // The next start may claim the folder, but the copy already runs.
+    QCOMPARE(RunAsNobody(QStringLiteral("rmdir kestrova-%1").arg(::geteuid()), sandbox->WorldTmp()), 0);
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    QCOMPARE(sandbox->StoredStartCount(), 1);
+}
+
+void TestOtherUser::cannotTalkToCopyInSharedNamespace()
+{
+    QByteArray name;
+    QProcess* copy = StartWithFallbackTaken(name);
+    QVERIFY(copy);
+    QCOMPARE(DeliverAsNobody(name, InstanceConnection::Frame(QStringLiteral("wake up!"))), int(Unanswered));
+    QVERIFY(StaysUnmapped(copy->processId(), 1000));
+    QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
 }
 
 QTEST_GUILESS_MAIN(TestOtherUser)

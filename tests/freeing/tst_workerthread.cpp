@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "ToolProbe.h"
 #include "freeing/WorkerThread.h"
 
 #include <QDir>
@@ -14,18 +15,38 @@ bool InstallTool(const QByteArray& body)
     return InstallFakeProgram(QStringLiteral("tarnwell"), body);
 }
 
-QByteArray ReadWhenThere(const QString& path)
+
+
+qint64 PeakResidentKiB()
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    for (const QByteArray& line : ReadWhenThere(QStringLiteral("/proc/self/status")).split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
-bool ProcessGone(const QByteArray& pid)
+// Moves the test bundle's Resources folder aside for as long as it lives.
+class ResourcesAside
 {
-    return !pid.isEmpty() && !QFile::exists(QStringLiteral("/proc/%1").arg(QString::fromLatin1(pid.trimmed())));
-}
+public:
+    ResourcesAside()
+        : folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"))
+        , aside(folder + QStringLiteral(".aside"))
+    {
+        moved = QDir().rename(folder, aside);
+    }
+    ~ResourcesAside()
+    {
+        if (moved)
+            QDir().rename(aside, folder);
+    }
+    bool moved = false;
+
+private:
+    QString folder;
+    QString aside;
+};
 
 }
 
@@ -41,6 +62,10 @@ private slots:
     void abortKillsAHangingTool();
     void toolThatSpeaksEndsTheRunAndIsStopped();
     void startDuringARunLeavesItAlone();
+    void manyAbortsInARow();
+    void abortEndsTheToolsChildren();
+    void floodedStandardErrorIsNotKept();
+    void toolPathWithoutResources();
 
 private:
     std::unique_ptr<QTemporaryDir> scratch;
@@ -55,11 +80,13 @@ void TestWorkerThread::init()
     QFile::remove(WorkerThread::ToolPath());
 }
 
+// Delivered through the worker itself, so what an earlier test's worker
+// left queued goes with it.
 void TestWorkerThread::Record(WorkerThread& worker)
 {
-    connect(&worker, &WorkerThread::Failed, this, [this] { events << QStringLiteral("Failed"); });
-    connect(&worker, &WorkerThread::terminated, this, [this] { events << QStringLiteral("terminated"); });
-    connect(&worker, &QThread::finished, this, [this] { events << QStringLiteral("finished"); });
+    connect(&worker, &WorkerThread::Failed, &worker, [this] { events << QStringLiteral("Failed"); });
+    connect(&worker, &WorkerThread::terminated, &worker, [this] { events << QStringLiteral("terminated"); });
+    connect(&worker, &QThread::finished, &worker, [this] { events << QStringLiteral("finished"); });
 }
 
 void TestWorkerThread::toolGetsOneByteCount_data()
@@ -140,6 +167,89 @@ void TestWorkerThread::startDuringARunLeavesItAlone()
     QVERIFY(worker.isRunning());
     worker.Abort();
     QCOMPARE(ReadWhenThere(starts), QByteArray("104857600\n"));
+}
+
+void TestWorkerThread::manyAbortsInARow()
+{
+    const QString pidFile = scratch->filePath(QStringLiteral("pid"));
+    QVERIFY(InstallTool("echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 60"));
+
+    for (int i = 0; i < 200; ++i) {
+        QFile::remove(pidFile);
+        events.clear();
+        WorkerThread worker;
+        Record(worker);
+        worker.Start(0, 0);
+        // Every third abort comes while the thread is still starting the tool.
+        if (i % 3 != 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(pidFile).isEmpty(), 10000);
+        worker.Abort();
+        QVERIFY(!worker.isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}), 10000);
+        const QByteArray pid = ReadWhenThere(pidFile);
+        if (!pid.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(pid), 10000);
+    }
+}
+
+void TestWorkerThread::abortEndsTheToolsChildren()
+{
+    const QString childFile = scratch->filePath(QStringLiteral("child"));
+    const QString pidFile = scratch->filePath(QStringLiteral("pid"));
+    QVERIFY(InstallTool("sleep 60 & echo $! > '" + childFile.toUtf8() + "'; echo $$ > '" + pidFile.toUtf8() + "'; wait"));
+
+    WorkerThread worker;
+    Record(worker);
+    worker.Start(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(pidFile).isEmpty(), 10000);
+    const QByteArray child = ReadWhenThere(childFile);
+    QVERIFY(!ProcessGone(child));
+
+    worker.Abort();
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(ReadWhenThere(pidFile)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(child), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}), 10000);
+}
+
+void TestWorkerThread::floodedStandardErrorIsNotKept()
+{
+    QVERIFY(InstallTool("head -c 536870912 /dev/zero >&2; echo done"));
+    const qint64 before = PeakResidentKiB();
+    QVERIFY(before > 0);
+
+    WorkerThread worker;
+    Record(worker);
+    worker.Start(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(events, QStringList{QStringLiteral("finished")}, 60000);
+    // Half a gigabyte went by; the program's peak may not move by a tenth of it.
+    QVERIFY2(PeakResidentKiB() - before < 51200, QByteArray::number(PeakResidentKiB() - before));
+}
+
+void TestWorkerThread::toolPathWithoutResources()
+{
+    const QString contents = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    QCOMPARE(WorkerThread::ToolPath(), contents + QStringLiteral("/Resources/tarnwell"));
+
+    const QString record = scratch->filePath(QStringLiteral("arguments"));
+    const QString tool = contents + QStringLiteral("/tarnwell");
+    {
+        ResourcesAside aside;
+        QVERIFY(aside.moved);
+        QCOMPARE(WorkerThread::ToolPath(), tool);
+
+        QFile script(tool);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" > '" + record.toUtf8() + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        WorkerThread worker;
+        Record(worker);
+        worker.Start(0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(events, QStringList{QStringLiteral("finished")}, 10000);
+        QFile::remove(tool);
+    }
+    QCOMPARE(ReadWhenThere(record), QByteArray("104857600\n"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkerThread)

@@ -1,0 +1,34 @@
+#include "ResultLine.h"
+
+namespace {
+
+std::string_view ReasonName(Tarnwell::Reason reason)
+{
+    switch (reason) {
+    case Tarnwell::Reason::NothingAsked:
+        return "nothing-asked";
+    case Tarnwell::Reason::LittleCache:
+        return "little-cache";
+    }
+    return {};
+}
+
+}
+
+std::string Tarnwell::ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending)
+{
+    std::string line = "freed=" + std::to_string(freed) + " cache_released=" + std::to_string(cacheReleased)
+                       + " method=" + std::string(MethodName(method)) + " result=";
+    switch (ending.kind) {
+    case Ending::Complete:
+        line += "complete";
+        break;
+    case Ending::Stopped:
+        line += "stopped rule=" + std::string(StopRuleName(ending.rule));
+        break;
+    case Ending::NothingToDo:
+        line += "nothing-to-do reason=" + std::string(ReasonName(ending.reason));
+        break;
+    }
+    return line + "\n";
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FreeingRules.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Tarnwell {
+
+struct Ending {
+    enum Kind { Complete, Stopped, NothingToDo };
+    Kind kind = Complete;
+    StopRule rule = StopRule::Deadline;
+    Reason reason = Reason::NothingAsked;
+};
+
+// The tool's one line on standard output, ending in a line feed:
+//   freed=BYTES cache_released=BYTES method=NAME result=complete
+//   ... result=stopped rule=NAME
+//   ... result=nothing-to-do reason=NAME
+// freed is MemFree after less MemFree before, cache_released the fall of
+// the file lists; either can be negative when other programs move faster.
+std::string ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending);
+
+}

@@ -1,0 +1,208 @@
+#include "Arguments.h"
+#include "CgroupReclaimer.h"
+#include "Cgroups.h"
+#include "FreeingRules.h"
+#include "MemoryToucher.h"
+#include "ResultLine.h"
+#include "SystemReadings.h"
+#include "common/FileDescriptorIo.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+using namespace Tarnwell;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kOomScoreAdjPath = "/proc/self/oom_score_adj";
+
+struct Failure {
+    std::string message;
+};
+
+using RunResult = std::variant<Ending, Failure>;
+
+Ending Stopped(StopRule rule)
+{
+    return {Ending::Stopped, rule, {}};
+}
+
+Microseconds Since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<Microseconds>(Clock::now() - start);
+}
+
+std::string Errno(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+// Should the kernel still run out of memory, the tool is the process it
+// kills: the rest of the session is what the run protects.
+bool OfferToOomKiller()
+{
+    int fd;
+    do
+        fd = ::open(kOomScoreAdjPath, O_WRONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool written = HelperIo::WriteAll(fd, "1000");
+    const int writeError = errno;
+    ::close(fd);
+    errno = writeError;
+    return written;
+}
+
+// A fresh reading after a chunk, kept in memory for sizing the next one;
+// the run's end when a stop rule fires or the reading fails.
+std::optional<RunResult> AfterChunk(StopRules& rules, Microseconds chunkTime, Microseconds elapsed,
+                                    Microseconds release, MemInfo& memory)
+{
+    const auto now = ReadObservation();
+    if (const auto* error = std::get_if<ReadError>(&now))
+        return Failure{error->message};
+    const Observation& observation = std::get<Observation>(now);
+    if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, elapsed, release))
+        return Stopped(*rule);
+    memory = observation.memory;
+    return std::nullopt;
+}
+
+RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std::size_t pageSize,
+                            const std::vector<LimitFiles>& limits, Clock::time_point started)
+{
+    if (!OfferToOomKiller())
+        return Failure{Errno(kOomScoreAdjPath)};
+    StopRules rules(start, pageSize);
+    MemoryToucher toucher(pageSize);
+    MemInfo memory = start.memory;
+    for (;;) {
+        const ChunkPlan plan =
+            NextPressureChunk(target, toucher.touched(), memory, ReadCgroupHeadroom(limits), pageSize);
+        if (plan.stop)
+            return Stopped(*plan.stop);
+        if (plan.bytes == 0)
+            return Ending{};
+        const Clock::time_point chunkStart = Clock::now();
+        if (!toucher.Touch(plan.bytes))
+            return Failure{Errno("touching memory")};
+        const Microseconds release = ReleaseEstimate(toucher.touched() + kChunkBytes);
+        if (std::optional<RunResult> end = AfterChunk(rules, Since(chunkStart), Since(started), release, memory))
+            return *end;
+    }
+}
+
+// The cgroup's own account of its cache where it keeps one; the top cgroup
+// has none, and there the machine's figures are its own.
+std::uint64_t CgroupReclaimable(const std::string& reclaimFile, const MemInfo& memory)
+{
+    const std::string statFile = reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat";
+    return ParseCgroupReclaimable(ReadOrEmpty(statFile)).value_or(ReclaimableFileCache(memory));
+}
+
+RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::size_t pageSize,
+                           const MethodChoice& choice, CgroupReclaimer& reclaimer, Clock::time_point started)
+{
+    StopRules rules(start, pageSize);
+    std::uint64_t reclaimed = 0;
+    MemInfo memory = start.memory;
+    for (;;) {
+        const std::uint64_t bytes = NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, memory));
+        if (bytes < pageSize)
+            return Ending{};
+        const Clock::time_point chunkStart = Clock::now();
+        if (const int error = reclaimer.Reclaim(bytes)) {
+            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness());
+            if (verdict.action == ReclaimAction::RetryWithoutSwappiness) {
+                reclaimer.DropSwappiness();
+                continue;
+            }
+            if (verdict.action == ReclaimAction::Stop)
+                return Stopped(*verdict.rule);
+            errno = error;
+            return Failure{Errno(choice.reclaimFile)};
+        }
+        reclaimed += bytes;
+        if (std::optional<RunResult> end = AfterChunk(rules, Since(chunkStart), Since(started), {}, memory))
+            return *end;
+    }
+}
+
+int Fail(const std::string& message)
+{
+    HelperIo::WriteAll(STDERR_FILENO, "tarnwell: " + message + "\n");
+    return 1;
+}
+
+std::int64_t Difference(std::uint64_t from, std::uint64_t to)
+{
+    return static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const Clock::time_point started = Clock::now();
+    const std::optional<std::uint64_t> target = ParseByteCount(argc, argv);
+    if (!target) {
+        HelperIo::WriteAll(STDERR_FILENO, "usage: tarnwell BYTES\n");
+        return 2;
+    }
+    // The chunks end well before the deadline; should one reclaim or fault
+    // still hang in the kernel, the alarm's default action ends the tool,
+    // and its memory goes back with it. An ignored signal would stay
+    // ignored across the exec that started us.
+    ::signal(SIGALRM, SIG_DFL);
+    ::alarm(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count()));
+
+    const long pageSizeValue = ::sysconf(_SC_PAGESIZE);
+    const std::size_t pageSize = pageSizeValue > 0 ? static_cast<std::size_t>(pageSizeValue) : 4096;
+    const std::string mountInfo = ReadOrEmpty("/proc/self/mountinfo");
+    const std::string selfCgroup = ReadOrEmpty("/proc/self/cgroup");
+    int reclaimFile = -1;
+    const MethodChoice choice = ChooseMethod(mountInfo, selfCgroup, [&reclaimFile](const std::string& path) {
+        reclaimFile = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        return reclaimFile >= 0;
+    });
+    const std::unique_ptr<CgroupReclaimer> reclaimer =
+        reclaimFile >= 0 ? std::make_unique<CgroupReclaimer>(reclaimFile) : nullptr;
+
+    const auto before = ReadObservation();
+    if (const auto* error = std::get_if<ReadError>(&before))
+        return Fail(error->message);
+    const Observation& start = std::get<Observation>(before);
+
+    const std::uint64_t cache = choice.method == Method::CgroupReclaim
+                                    ? CgroupReclaimable(choice.reclaimFile, start.memory)
+                                    : ReclaimableFileCache(start.memory);
+    RunResult result;
+    if (const std::optional<Reason> reason = NothingToDo(*target, cache))
+        result = Ending{Ending::NothingToDo, {}, *reason};
+    else if (reclaimer)
+        result = RunCgroupReclaim(*target, start, pageSize, choice, *reclaimer, started);
+    else
+        result = RunMemoryPressure(*target, start, pageSize, MemoryLimitFiles(mountInfo, selfCgroup), started);
+    if (const auto* failure = std::get_if<Failure>(&result))
+        return Fail(failure->message);
+
+    const auto after = ReadObservation();
+    if (const auto* error = std::get_if<ReadError>(&after))
+        return Fail(error->message);
+    const MemInfo& end = std::get<Observation>(after).memory;
+    const std::string line =
+        ResultLine(Difference(start.memory.free, end.free),
+                   Difference(end.activeFile + end.inactiveFile, start.memory.activeFile + start.memory.inactiveFile),
+                   choice.method, std::get<Ending>(result));
+    if (!HelperIo::WriteAll(STDOUT_FILENO, line))
+        return Fail(Errno("standard output"));
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "FakeResource.h"
+#include "ModalWatcher.h"
+#include "ToolProbe.h"
+#include "app/MyApp.h"
+#include "app/SettingsKeys.h"
+#include "freeing/RunCounterKeys.h"
+#include "mainwindow/MainDialog.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+MainDialog* TheMainDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<MainDialog*>(widget))
+            return dialog;
+    }
+    return nullptr;
+}
+
+
+qlonglong EndedRuns()
+{
+    return QSettings().value(RunCounterKey::ExecCount, 0).toLongLong();
+}
+
+}
+
+// The application's free-memory command, as the menu and the reminder give
+// it, in a program wired up with its window hidden at start.
+class TestFreeMemory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandShowsTheWindowAndFrees();
+    void commandDuringARunLeavesItAlone();
+
+private:
+    QTemporaryDir scratch;
+    QString arguments;
+    MyApp* app = nullptr;
+};
+
+void TestFreeMemory::initTestCase()
+{
+    app = qobject_cast<MyApp*>(qApp);
+    arguments = scratch.filePath(QStringLiteral("arguments"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "echo 'Pages free: 1000.\rPages inactive: 2000.'"));
+    QSettings().clear();
+    QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::HideAtStartUp, true}});
+    app->InitializeWidgets();
+    QVERIFY(TheMainDialog());
+    QVERIFY(TheMainDialog()->isHidden());
+}
+
+void TestFreeMemory::commandShowsTheWindowAndFrees()
+{
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo \"$1\" >> '" + arguments.toUtf8() + "'; echo done"));
+    ModalWatcher watcher([](QWidget* warning) { PressButton(warning, QMessageBox::Ok); });
+
+    app->OnFreeMemory();
+    QVERIFY(TheMainDialog()->isVisible());
+    QCOMPARE(watcher.shown, QStringList{QStringLiteral("Kestrova")});
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, 10000);
+    QCOMPARE(ReadWhenThere(arguments), QByteArray("117145600\n"));
+    QVERIFY(!TheMainDialog()->findChild<QWidget*>(QStringLiteral("widgetResult"))->isHidden());
+}
+
+void TestFreeMemory::commandDuringARunLeavesItAlone()
+{
+    QFile::remove(arguments);
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo \"$1\" >> '" + arguments.toUtf8() + "'; exec sleep 60"));
+    TheMainDialog()->hide();
+
+    app->OnFreeMemory();
+    QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(arguments).isEmpty(), 10000);
+    TheMainDialog()->hide();
+    app->OnFreeMemory();
+    QVERIFY(TheMainDialog()->isVisible());
+    QTest::qWait(300);
+    QCOMPARE(ReadWhenThere(arguments), QByteArray("117145600\n"));
+    QVERIFY(QMetaObject::invokeMethod(TheMainDialog(), "Abort"));
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, 10000);
+}
+
+int main(int argc, char** argv)
+{
+    // A lock directory of the test's own, so a running Kestrova is no matter.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    MyApp app(argc, argv);
+    TestFreeMemory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_freememory.moc"

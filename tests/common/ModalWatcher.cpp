@@ -1,0 +1,54 @@
+#include "ModalWatcher.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+ModalWatcher::ModalWatcher(std::function<void(QWidget*)> answerWith)
+    : answer(std::move(answerWith))
+{
+    connect(&poll, &QTimer::timeout, this, &ModalWatcher::Look);
+    poll.start(20);
+}
+
+void ModalWatcher::Look()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window || window == last)
+        return;
+    last = window;
+    shown << window->windowTitle();
+    answer(window);
+}
+
+void PressButton(QWidget* window, int standardButton)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        box->button(QMessageBox::StandardButton(standardButton))->click();
+        return;
+    }
+    window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::StandardButton(standardButton))->click();
+}
+
+void CloseAs(QWidget* window, const QString& way)
+{
+    if (way == QLatin1String("OK"))
+        PressButton(window, QMessageBox::Ok);
+    else if (way == QLatin1String("Escape"))
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        window->close();
+}
+
+void AddWaysOfClosing()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::addColumn<bool>("ticked");
+
+    for (const char* way : {"OK", "Escape", "close control"}) {
+        QTest::addRow("%s", way) << QString::fromLatin1(way) << false;
+        QTest::addRow("%s, ticked", way) << QString::fromLatin1(way) << true;
+    }
+}

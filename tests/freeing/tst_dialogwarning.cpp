@@ -1,0 +1,83 @@
+#include "ModalWatcher.h"
+#include "freeing/DialogWarning.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+class TestDialogWarning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTheNoticeWithOneButton();
+    void everyWayOfClosingKeepsTheBox_data();
+    void everyWayOfClosingKeepsTheBox();
+    void keepsItsMinimumWidths();
+};
+
+void TestDialogWarning::showsTheNoticeWithOneButton()
+{
+    DialogWarning dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestrova"));
+    QTextDocument notice;
+    notice.setHtml(dialog.findChild<QLabel*>(QStringLiteral("label"))->text());
+    QCOMPARE(notice.toPlainText(),
+             QStringLiteral("Note: During memory freeing process, your system may appear to be non-responsive for a short "
+                            "period of time. This is normal behavior during memory re-organization process. It is "
+                            "recommended you do not start any other applications during that time. \n"
+                            "The process may take up to one minute. In some occasion, you may need to run \"Free "
+                            "Memory\" a few times to shrink inactive memory to minimal size."));
+
+    auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"));
+    QCOMPARE(box->text(), QStringLiteral("Do not show this message again."));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!dialog.GetShowNoWarning());
+
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Ok);
+    QVERIFY(buttons->centerButtons());
+}
+
+void TestDialogWarning::everyWayOfClosingKeepsTheBox_data()
+{
+    AddWaysOfClosing();
+}
+
+void TestDialogWarning::everyWayOfClosingKeepsTheBox()
+{
+    QFETCH(QString, closedBy);
+    QFETCH(bool, ticked);
+
+    DialogWarning dialog;
+    ModalWatcher watcher([&](QWidget* window) {
+        if (ticked)
+            QTest::mouseClick(window->findChild<QCheckBox*>(), Qt::LeftButton);
+        CloseAs(window, closedBy);
+    });
+    dialog.exec();
+    QCOMPARE(watcher.shown.size(), 1);
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(dialog.GetShowNoWarning(), ticked);
+}
+
+void TestDialogWarning::keepsItsMinimumWidths()
+{
+    DialogWarning dialog;
+    dialog.resize(100, 50);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
+    QVERIFY(label->width() >= 340);
+    QVERIFY(label->height() > 2 * label->fontMetrics().height());
+    // The dialog takes its layout's size, whatever it was asked to be.
+    QCOMPARE(dialog.size(), dialog.sizeHint());
+    QVERIFY(dialog.width() > label->width());
+}
+
+QTEST_MAIN(TestDialogWarning)
+#include "tst_dialogwarning.moc"

@@ -1,0 +1,326 @@
+#include "FakeResource.h"
+#include "ModalWatcher.h"
+#include "ToolProbe.h"
+#include "freeing/RunCounterKeys.h"
+#include "freeing/WorkerThread.h"
+#include "mainwindow/MainDialog.h"
+#include "mainwindow/MainWindowKeys.h"
+#include "stats/FormatSizeString.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 PageSize = 4096;
+
+QByteArray Report(qint64 freePages)
+{
+    return "Pages free: " + QByteArray::number(freePages) + ".\rPages active: 400000.\r"
+           "Pages inactive: 300000.\rPages wired down: 75000.\n";
+}
+
+// The tool that ends: the figures change as if it had freed memory, then it
+// reports. What the report becomes is put beside it as "report.after".
+const QByteArray EndingTool = "mv \"${0%/*}/report.after\" \"${0%/*}/report\" 2>/dev/null; echo done";
+
+QByteArray RecordingTool(const QString& starts, const QByteArray& rest)
+{
+    return "echo $$ >> '" + starts.toUtf8() + "'; " + rest;
+}
+
+
+
+template <typename T>
+T* Find(const MainDialog& window, const char* name)
+{
+    return window.findChild<T*>(QLatin1String(name));
+}
+
+qlonglong EndedRuns()
+{
+    return QSettings().value(RunCounterKey::ExecCount, 0).toLongLong();
+}
+
+void WaitForEndedRuns(qlonglong runs)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), runs, 10000);
+}
+
+void Invoke(MainDialog& window, const char* slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&window, slot));
+}
+
+}
+
+// One freeing run in the main window against fake tools in the bundle.
+class TestFreeFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void warningOnlyOnFirstRequest_data();
+    void warningOnlyOnFirstRequest();
+    void amountFreedNeverBelowZero_data();
+    void amountFreedNeverBelowZero();
+    void runShowsTheWaitAndDisablesTheButton();
+    void autoHideHidesOnce();
+    void autoHideCanBeCancelled();
+    void resultHiddenByResetAndByANewRequest();
+    void abortShowsNotAvailableAndAFreshWorker();
+    void toolThatCannotStartFails();
+    void toolThatWritesEarlyEndsTheRun();
+    void requestDuringARunLeavesItAlone();
+
+private:
+    std::unique_ptr<QTemporaryDir> scratch;
+    QString starts;
+};
+
+void TestFreeFlow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "cat \"${0%/*}/report\" 2>/dev/null"));
+}
+
+void TestFreeFlow::init()
+{
+    scratch = std::make_unique<QTemporaryDir>();
+    starts = scratch->filePath(QStringLiteral("starts"));
+    QSettings().clear();
+    // Most cases are about the run, not the warning before it.
+    QSettings().setValue(MainWindowKey::Warning, true);
+    QVERIFY(WriteResource(QStringLiteral("report"), Report(250000)));
+    QVERIFY(WriteResource(QStringLiteral("report.after"), Report(500000)));
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, EndingTool)));
+}
+
+void TestFreeFlow::warningOnlyOnFirstRequest_data()
+{
+    AddWaysOfClosing();
+}
+
+void TestFreeFlow::warningOnlyOnFirstRequest()
+{
+    QFETCH(QString, closedBy);
+    QFETCH(bool, ticked);
+    QSettings().remove(MainWindowKey::Warning);
+
+    ModalWatcher watcher([&](QWidget* dialog) {
+        dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"))->setChecked(ticked);
+        CloseAs(dialog, closedBy);
+    });
+    {
+        MainDialog window;
+        window.OnFreeMem();
+        QCOMPARE(watcher.shown, QStringList{QStringLiteral("Kestrova")});
+        WaitForEndedRuns(1);
+        QCOMPARE(ReadWhenThere(starts).count('\n'), 1);
+
+        window.OnFreeMem();
+        WaitForEndedRuns(2);
+        QCOMPARE(watcher.shown.size(), 1);
+    }
+    QCOMPARE(QSettings().value(MainWindowKey::Warning).toBool(), ticked);
+
+    // After a restart it comes back unless it was ticked.
+    MainDialog window;
+    window.OnFreeMem();
+    WaitForEndedRuns(3);
+    QCOMPARE(watcher.shown.size(), ticked ? 1 : 2);
+}
+
+void TestFreeFlow::amountFreedNeverBelowZero_data()
+{
+    QTest::addColumn<qint64>("freePagesAfter");
+    QTest::addColumn<qint64>("shownBytes");
+
+    QTest::newRow("more free") << qint64(500000) << qint64(250000) * PageSize;
+    QTest::newRow("unchanged") << qint64(250000) << qint64(0);
+    QTest::newRow("less free") << qint64(100000) << qint64(0);
+}
+
+void TestFreeFlow::amountFreedNeverBelowZero()
+{
+    QFETCH(qint64, freePagesAfter);
+    QFETCH(qint64, shownBytes);
+    QVERIFY(WriteResource(QStringLiteral("report.after"), Report(freePagesAfter)));
+
+    MainDialog window;
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(shownBytes));
+    QCOMPARE(Find<QLabel>(window, "labelJustFreed")->text(), QStringLiteral("Just freed:"));
+    QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
+    QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(freePagesAfter * PageSize));
+}
+
+void TestFreeFlow::runShowsTheWaitAndDisablesTheButton()
+{
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
+    MainDialog window;
+    window.SetStyle(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int idleHeight = window.height();
+
+    // The click is served from the event loop, never inside the click.
+    Find<QPushButton>(window, "pushButtonGo")->click();
+    QVERIFY(Find<QLabel>(window, "labelWait")->isHidden());
+    QTRY_VERIFY(!Find<QLabel>(window, "labelWait")->isHidden());
+    QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::Running);
+    QVERIFY(!Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    QTRY_VERIFY(window.height() > idleHeight);
+
+    Invoke(window, "Abort");
+    WaitForEndedRuns(1);
+    QVERIFY(Find<QLabel>(window, "labelWait")->isHidden());
+    QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::NotRunning);
+    QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+}
+
+void TestFreeFlow::autoHideHidesOnce()
+{
+    MainDialog window;
+    window.SetAutoHide(true);
+    window.show();
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isHidden(), 5000);
+
+    window.show();
+    QTest::qWait(1500);
+    QVERIFY(window.isVisible());
+}
+
+void TestFreeFlow::autoHideCanBeCancelled()
+{
+    MainDialog window;
+    window.SetAutoHide(true);
+    window.show();
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    window.SetAutoHide(false);
+    // Turned on again it starts no hide by itself.
+    window.SetAutoHide(true);
+    QTest::qWait(1500);
+    QVERIFY(window.isVisible());
+}
+
+void TestFreeFlow::resultHiddenByResetAndByANewRequest()
+{
+    MainDialog window;
+    auto* result = Find<QWidget>(window, "widgetResult");
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QVERIFY(!result->isHidden());
+    Invoke(window, "Reset");
+    QVERIFY(result->isHidden());
+
+    window.OnFreeMem();
+    WaitForEndedRuns(2);
+    QVERIFY(!result->isHidden());
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "exec sleep 60"));
+    window.OnFreeMem();
+    QVERIFY(result->isHidden());
+    Invoke(window, "Abort");
+    WaitForEndedRuns(3);
+}
+
+void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
+{
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
+    MainDialog window;
+    QPointer<WorkerThread> first = window.findChild<WorkerThread*>();
+    window.OnFreeMem();
+    QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
+
+    Invoke(window, "Abort");
+    WaitForEndedRuns(1);
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
+    QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
+    QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    QTRY_VERIFY(ProcessGone(ReadWhenThere(starts)));
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
+
+    // The fresh worker serves the next request.
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
+    window.OnFreeMem();
+    WaitForEndedRuns(2);
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
+
+    // A stray timeout after the run only stops the timer.
+    Invoke(window, "Abort");
+    QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
+}
+
+void TestFreeFlow::toolThatCannotStartFails()
+{
+    QVERIFY(QFile::remove(WorkerThread::ToolPath()));
+    QString text;
+    ModalWatcher watcher([&](QWidget* box) {
+        text = qobject_cast<QMessageBox*>(box)->text();
+        PressButton(box, QMessageBox::Ok);
+    });
+    MainDialog window;
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
+    QCOMPARE(text, QStringLiteral("Failed to free memory."));
+    QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(0));
+}
+
+void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
+{
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "echo early; exec sleep 60")));
+    MainDialog window;
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(0));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(ReadWhenThere(starts)), 10000);
+}
+
+void TestFreeFlow::requestDuringARunLeavesItAlone()
+{
+    QSettings().remove(MainWindowKey::Warning);
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
+    MainDialog window;
+    // A request from the menu while the warning is still open.
+    ModalWatcher watcher([&](QWidget* dialog) {
+        window.OnFreeMem();
+        PressButton(dialog, QMessageBox::Ok);
+    });
+    window.OnFreeMem();
+    QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
+    window.OnFreeMem();
+    QTest::qWait(300);
+    QCOMPARE(watcher.shown.size(), 1);
+    QCOMPARE(ReadWhenThere(starts).count('\n'), 1);
+    QVERIFY(!Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    QVERIFY(!Find<QLabel>(window, "labelWait")->isHidden());
+
+    Invoke(window, "Abort");
+    WaitForEndedRuns(1);
+}
+
+QTEST_MAIN(TestFreeFlow)
+#include "tst_freeflow.moc"
