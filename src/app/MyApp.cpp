@@ -71,6 +71,7 @@ void MyApp::InitializeWidgets()
 
     dialogReminder = new DialogReminder;
     dialogReminder->setVisible(false);
+    connect(dialogReminder, &DialogReminder::Accepted, this, &MyApp::OnFreeMemory);
     connect(dialogReminder, &DialogReminder::DoNotRemind, this, &MyApp::OnDoNotRemind);
     connect(dialogReminder, &QDialog::rejected, this, &MyApp::OnRemindRejected);
 
@@ -182,6 +183,7 @@ void MyApp::OnSettingChanged()
         mainDialog->SetUpdateFrequency(frequency);
 
     Global::SetAutoLaunch(chosen.value(SettingsKey::AutoLaunch).toBool());
+    mainDialog->SetAutoHide(chosen.value(SettingsKey::AutoHide).toBool());
 
     settings = chosen;
     mainDialog->UpdateStats(false);

@@ -2,8 +2,11 @@
 #include "app/MainWindowFlags.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
+#include "FakeResource.h"
 #include "dialogs/DialogPreferences.h"
+#include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
+#include "mainwindow/MainWindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,12 +99,17 @@ private slots:
     void everyChangeEndsWithASample();
     void everyChangeSetsTheLoginItem_data();
     void everyChangeSetsTheLoginItem();
+    void autoHideChoiceReachesTheWindow_data();
+    void autoHideChoiceReachesTheWindow();
 };
 
 void TestApplySettings::initTestCase()
 {
     QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
+    // The runs here are about what follows them, not the warning before.
+    QSettings().setValue(MainWindowKey::Warning, true);
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
     QVERIFY(TopLevel<MainDialog>());
     QVERIFY(TopLevel<DialogPreferences>());
@@ -246,6 +254,34 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
     QVERIFY2(scripts.first().contains(autoLaunch ? QLatin1String("make login item") : QLatin1String("delete login item")),
              qPrintable(scripts.first()));
     QCOMPARE(scripts.last(), Sample);
+}
+
+void TestApplySettings::autoHideChoiceReachesTheWindow_data()
+{
+    QTest::addColumn<bool>("autoHide");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestApplySettings::autoHideChoiceReachesTheWindow()
+{
+    QFETCH(bool, autoHide);
+    SetBox("checkBoxAutoHide", autoHide);
+    // Handed over again with any other change.
+    Control<QAbstractSpinBox>("doubleSpinBoxThreshold")->stepUp();
+    DeliverQueuedChanges();
+
+    MainDialog* window = TopLevel<MainDialog>();
+    const int runs = QSettings().value(RunCounterKey::ExecCount, 0).toInt();
+    window->OnFreeMem();
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(RunCounterKey::ExecCount, 0).toInt(), runs + 1, 10000);
+    if (autoHide) {
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    } else {
+        // Absence has no moment to wait for: well past the hiding time.
+        QTest::qWait(1500);
+        QVERIFY(window->isVisible());
+    }
 }
 
 int main(int argc, char** argv)

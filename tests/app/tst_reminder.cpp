@@ -1,10 +1,13 @@
+#include "FakeResource.h"
 #include "RunningApp.h"
 #include "app/MyApp.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
+#include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
+#include "mainwindow/MainWindowKeys.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -112,12 +115,15 @@ private slots:
     void noSnoozesForFiveMinutes_data();
     void noSnoozesForFiveMinutes();
     void doNotRemindUnchecksTheBoxAtOnce();
+    void yesShowsTheWindowAndFrees();
 };
 
 void TestReminder::initTestCase()
 {
     QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
+    QSettings().setValue(MainWindowKey::Warning, true);
     App()->InitializeWidgets();
     QVERIFY(Reminder());
     QVERIFY(!Reminder()->isVisible());
@@ -273,6 +279,21 @@ void TestReminder::doNotRemindUnchecksTheBoxAtOnce()
     QVERIFY(!TopLevel<MainDialog>()->isVisible());
 
     App()->UpdateMenu(Inactive(64 * GiB));
+    QVERIFY(!Reminder()->isVisible());
+}
+
+void TestReminder::yesShowsTheWindowAndFrees()
+{
+    App()->UpdateMenu(Inactive(2 * GiB));
+    QVERIFY(Reminder()->isVisible());
+    const int runs = QSettings().value(RunCounterKey::ExecCount, 0).toInt();
+    Answer("pushButtonYes");
+    QVERIFY(!Reminder()->isVisible());
+    QVERIFY(TopLevel<MainDialog>()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(RunCounterKey::ExecCount, 0).toInt(), runs + 1, 10000);
+
+    // While the window shows the run, the reminder keeps quiet.
+    App()->UpdateMenu(Inactive(8 * GiB));
     QVERIFY(!Reminder()->isVisible());
 }
 
