@@ -89,6 +89,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void storedChoicesHoldFromTheStart();
     void flagsTable_data();
     void flagsTable();
     void flagsFollowTheBoxes_data();
@@ -110,6 +111,9 @@ void TestApplySettings::initTestCase()
     QSettings().clear();
     // The runs here are about what follows them, not the warning before.
     QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::UpdateFrequency, 1},
+                                                          {SettingsKey::NoTitleBar, true},
+                                                          {SettingsKey::StayOnTop, false}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
     QVERIFY(TopLevel<MainDialog>());
     QVERIFY(TopLevel<DialogPreferences>());
@@ -118,6 +122,14 @@ void TestApplySettings::initTestCase()
 void TestApplySettings::init()
 {
     TopLevel<MainDialog>()->setVisible(true);
+}
+
+void TestApplySettings::storedChoicesHoldFromTheStart()
+{
+    const Qt::WindowFlags flags = TopLevel<MainDialog>()->windowFlags();
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(StatsTimer()->interval(), 5000);
 }
 
 void TestApplySettings::flagsTable_data()
@@ -199,6 +211,7 @@ void TestApplySettings::intervalRestartsOnlyWhenChanged()
 {
     QTimer* timer = StatsTimer();
     QVERIFY(timer);
+    ChooseFrequency(0);
     QCOMPARE(timer->interval(), 2000);
 
     ChooseFrequency(1);
