@@ -93,6 +93,7 @@ private slots:
     void flagChangesKeepThePositionAndRaise_data();
     void flagChangesKeepThePositionAndRaise();
     void anyChangeRaisesTheWindow();
+    void preferencesCommandRaisesThePreferences();
 
 private:
     std::unique_ptr<WindowManager> windowManager;
@@ -224,6 +225,24 @@ void TestWindowManager::anyChangeRaisesTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(Above(window, other.Id()), SettleMilliseconds);
     QCOMPARE(OwnMainWindow(), window);
     QCOMPARE(FramePosition(window), position);
+}
+
+void TestWindowManager::preferencesCommandRaisesThePreferences()
+{
+    auto* preferences = TopLevel<DialogPreferences>();
+    qobject_cast<MyApp*>(qApp)->OnPreferences();
+    QVERIFY(QTest::qWaitForWindowExposed(preferences));
+    const quint64 window = WindowNamed(preferences->windowTitle());
+    QVERIFY(window);
+    OtherWindow other(QStringLiteral("raised over the preferences"));
+    QVERIFY(other.Raise());
+    QTRY_VERIFY_WITH_TIMEOUT(Above(other.Id(), window), SettleMilliseconds);
+
+    qobject_cast<MyApp*>(qApp)->OnPreferences();
+    QTRY_VERIFY_WITH_TIMEOUT(Above(window, other.Id()), SettleMilliseconds);
+    QVERIFY(preferences->close());
+    QVERIFY(!preferences->isVisible());
+    QCOMPARE(TopLevel<DialogPreferences>(), preferences);
 }
 
 int main(int argc, char** argv)
