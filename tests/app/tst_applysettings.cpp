@@ -126,6 +126,11 @@ void TestApplySettings::init()
 
 void TestApplySettings::storedChoicesHoldFromTheStart()
 {
+    // Filling the preferences window at start-up is no change of the user's.
+    const qsizetype scripts = RecordedScripts().size();
+    DeliverQueuedChanges();
+    QCOMPARE(RecordedScripts().size(), scripts);
+
     const Qt::WindowFlags flags = TopLevel<MainDialog>()->windowFlags();
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
