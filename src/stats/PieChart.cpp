@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int FullCircle = 5760;
-constexpr int TwelveOClock = 1440;
 constexpr int ChartSize = 72;
 
 }
@@ -16,8 +14,33 @@ int PieSpan(qlonglong bytes, double total)
 {
     // Garbled figures may overflow: wrap instead of trapping, and keep the
     // conversion to int defined.
-    const double span = double(qlonglong(quint64(bytes) * quint64(FullCircle))) / total;
-    return std::isfinite(span) && std::fabs(span) <= FullCircle * 16.0 ? int(span) : 0;
+    const double span = double(qlonglong(quint64(bytes) * quint64(PieFullCircle))) / total;
+    return std::isfinite(span) && std::fabs(span) <= PieFullCircle * 16.0 ? int(span) : 0;
+}
+
+QList<int> PieSliceSpans(const StatsMap& stats)
+{
+    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
+        + quint64(stats.value(StatsKey::Used).toLongLong())));
+    if (total == 0)
+        return {};
+    QList<int> spans;
+    for (const QString& key : {StatsKey::Free, StatsKey::Inactive, StatsKey::Active})
+        spans << PieSpan(stats.value(key).toLongLong(), total);
+    spans << PieFullCircle - (spans[0] + spans[1] + spans[2]);
+    return spans;
+}
+
+void PaintPieSlices(QPainter& painter, const QRectF& pie, const StatsMap& stats)
+{
+    static const QColor colours[] = {Qt::green, Qt::blue, Qt::yellow, Qt::red};
+    const QList<int> spans = PieSliceSpans(stats);
+    int start = PieStart;
+    for (int slice = 0; slice < spans.size(); ++slice) {
+        painter.setBrush(colours[slice]);
+        painter.drawPie(pie, start, spans[slice]);
+        start += spans[slice];
+    }
 }
 
 namespace {
@@ -53,25 +76,7 @@ void PaintChart(QPainter& painter, const StatsMap& stats)
     painter.drawImage(0, 0, ShadowRim());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRect square(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth);
-
-    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
-        + quint64(stats.value(StatsKey::Used).toLongLong())));
-    if (total == 0)
-        return;
-
-    const QRectF pie(square);
-    int start = TwelveOClock;
-    const auto drawSlice = [&](const QColor& colour, int span) {
-        painter.setBrush(colour);
-        painter.drawPie(pie, start, span);
-        start += span;
-    };
-    drawSlice(Qt::green, PieSpan(stats.value(StatsKey::Free).toLongLong(), total));
-    drawSlice(Qt::blue, PieSpan(stats.value(StatsKey::Inactive).toLongLong(), total));
-    drawSlice(Qt::yellow, PieSpan(stats.value(StatsKey::Active).toLongLong(), total));
-    // Wired memory closes the circle and takes up what truncation left over.
-    drawSlice(Qt::red, TwelveOClock + FullCircle - start);
+    PaintPieSlices(painter, QRectF(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth), stats);
 }
 
 }
