@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -32,10 +33,13 @@ class TestPieChart : public QObject
 private slots:
     void spans_data();
     void spans();
+    void slicesFillTheCircle_data();
+    void slicesFillTheCircle();
     void slicesShowTheirColours();
     void shadowRimAndTransparentCorners();
     void noFiguresGiveTheRimAlone();
 };
+
 
 void TestPieChart::spans_data()
 {
@@ -58,6 +62,32 @@ void TestPieChart::spans()
     QFETCH(double, total);
     QFETCH(int, span);
     QCOMPARE(PieSpan(bytes, total), span);
+}
+
+void TestPieChart::slicesFillTheCircle_data()
+{
+    QTest::addColumn<StatsMap>("stats");
+    QTest::addColumn<QList<int>>("spans");
+
+    QTest::newRow("worked example") << Figures(1105920000, 1228800000, 1638400000, 307200000)
+                                    << QList<int>{1488, 1653, 2204, 415};
+    QTest::newRow("quarters and eighths") << Figures(1 << 30, 1 << 30, 3 << 29, 1 << 29)
+                                          << QList<int>{1440, 1440, 2160, 720};
+    QTest::newRow("all free") << Figures(1000, 0, 0, 0) << QList<int>{5760, 0, 0, 0};
+    QTest::newRow("thirds truncated") << Figures(1, 1, 1, 0) << QList<int>{1920, 1920, 1920, 0};
+    QTest::newRow("sevenths truncated") << Figures(1, 1, 1, 4) << QList<int>{822, 822, 822, 3294};
+    QTest::newRow("used beyond the figures") << StatsMap{{StatsKey::Free, 1}, {StatsKey::Used, 2}}
+                                             << QList<int>{1920, 0, 0, 3840};
+    QTest::newRow("garbled, negative") << Figures(-5, 3, 9, 1) << QList<int>{-3600, 2160, 6480, 720};
+}
+
+void TestPieChart::slicesFillTheCircle()
+{
+    QFETCH(StatsMap, stats);
+    QFETCH(QList<int>, spans);
+    const QList<int> actual = PieSliceSpans(stats);
+    QCOMPARE(actual, spans);
+    QCOMPARE(std::accumulate(actual.begin(), actual.end(), 0), PieFullCircle);
 }
 
 void TestPieChart::slicesShowTheirColours()
@@ -95,6 +125,8 @@ void TestPieChart::shadowRimAndTransparentCorners()
 
 void TestPieChart::noFiguresGiveTheRimAlone()
 {
+    QVERIFY(PieSliceSpans(StatsMap()).isEmpty());
+    QVERIFY(PieSliceSpans(Figures(0, 0, 0, 0)).isEmpty());
     const QImage chart = RenderPieChart(StatsMap()).toImage();
     QCOMPARE(chart.size(), QSize(72, 72));
     QVERIFY(chart.pixelColor(36, 36).alpha() > 0);
