@@ -70,6 +70,9 @@ void TestMyApp::menuEntriesShowTheFirstSample()
 {
     QStringList texts;
     for (const QAction* action : qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        // The menu's commands are the application's actions too.
+        if (!action->text().contains(QLatin1Char(':')))
+            continue;
         QVERIFY(!action->icon().isNull());
         texts << action->text();
     }
