@@ -99,8 +99,13 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
     actionInactive->setText(tr("Inactive: ") + stats.value(StatsKey::FormattedInactive).toString());
     actionWired->setText(tr("Wired: ") + stats.value(StatsKey::FormattedWired).toString());
 
-    if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon)
-        trayIcon->setIcon(TrayChartIcon(stats, settings.value(SettingsKey::MonoColor).toBool()));
+    if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
+        // Most samples move no slice by a sixteenth of a degree, and a tray
+        // repaints, or fetches over the bus, every picture it is handed.
+        const QIcon chart = TrayChartIcon(stats, settings.value(SettingsKey::MonoColor).toBool());
+        if (!SamePicture(chart, trayIcon->icon()))
+            trayIcon->setIcon(chart);
+    }
 }
 
 QIcon MyApp::CreateColorIcon(const QColor& color)

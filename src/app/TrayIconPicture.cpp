@@ -67,6 +67,18 @@ QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
     return QIcon(monoColor ? RenderMonoTrayChart(stats) : RenderColorTrayChart(stats));
 }
 
+bool SamePicture(const QIcon& one, const QIcon& other)
+{
+    const QList<QSize> sizes = one.availableSizes();
+    if (sizes != other.availableSizes())
+        return false;
+    for (const QSize& size : sizes) {
+        if (one.pixmap(size).toImage() != other.pixmap(size).toImage())
+            return false;
+    }
+    return true;
+}
+
 QIcon ColorMarker(const QColor& color)
 {
     QPixmap marker = TransparentPixmap(16);

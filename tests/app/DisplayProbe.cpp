@@ -53,7 +53,12 @@ QStringList MappedWindows(qint64 processId, const QStringList& listing)
 
 bool HasMappedWindow(qint64 processId)
 {
-    return !MappedWindows(processId, {QStringLiteral("-root"), QStringLiteral("-children")}).isEmpty();
+    QStringList windows = MappedWindows(processId, {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!windows.isEmpty()) {
+        for (const QString& icon : MappedWindows(processId, {QStringLiteral("-name"), TrayPanelName, QStringLiteral("-tree")}))
+            windows.removeAll(icon);
+    }
+    return !windows.isEmpty();
 }
 
 QString AwaitWindow(QProcess* copy)

@@ -17,8 +17,11 @@ bool DisplayReachable();
 // on them.
 QStringList MappedWindows(qint64 processId, const QStringList& listing);
 
-// Whether the copy has a top-level "Kestrova" window on screen; an icon that
-// a tray has embedded is not one.
+// The name of the tests' tray's panel, which holds the icons it embedded.
+inline const QString TrayPanelName = QStringLiteral("panel");
+
+// Whether the copy has a "Kestrova" window on screen; an icon that the tray
+// has embedded is not one.
 bool HasMappedWindow(qint64 processId);
 
 inline const QString WindowMapped = QStringLiteral("mapped");

@@ -12,12 +12,11 @@
 namespace {
 
 constexpr int ToolLimitMilliseconds = 10000;
-const QString PanelName = QStringLiteral("panel");
 
 bool PanelShown()
 {
     bool succeeded = false;
-    const QByteArray info = ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), PanelName}, &succeeded);
+    const QByteArray info = ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), TrayPanelName}, &succeeded);
     return succeeded && info.contains("Map State: IsViewable");
 }
 
@@ -59,7 +58,7 @@ QString TrayHost::EmbeddedIcon(qint64 processId) const
 {
     if (trayer.state() != QProcess::Running)
         return QString();
-    return MappedWindows(processId, {QStringLiteral("-name"), PanelName, QStringLiteral("-tree")}).value(0);
+    return MappedWindows(processId, {QStringLiteral("-name"), TrayPanelName, QStringLiteral("-tree")}).value(0);
 }
 
 QString AwaitEmbeddedIcon(const TrayHost& tray, QProcess* copy)

@@ -48,6 +48,7 @@ private slots:
     void monoChartIsBlackAndWhiteOnly();
     void noFiguresGiveRingsAndTheGlyph();
     void glyphHasItsHighlightedForm();
+    void samePictureComparesEverySize();
 };
 
 void TestTrayIconPicture::colourChartOfTheWorkedExample_data()
@@ -136,6 +137,17 @@ void TestTrayIconPicture::glyphHasItsHighlightedForm()
     QCOMPARE(Picture(glyph), Resource(QStringLiteral(":/app16.png")));
     QCOMPARE(Picture(glyph, QIcon::Selected), Resource(QStringLiteral(":/app16_invert.png")));
     QVERIFY(Picture(glyph) != Picture(glyph, QIcon::Selected));
+}
+
+void TestTrayIconPicture::samePictureComparesEverySize()
+{
+    const StatsMap moreFree{{StatsKey::Free, 2 * GiB}, {StatsKey::Inactive, GiB}, {StatsKey::Used, 2 * GiB}};
+    QVERIFY(SamePicture(TrayChartIcon(WorkedExample, false), TrayChartIcon(WorkedExample, false)));
+    QVERIFY(SamePicture(GlyphIcon(), GlyphIcon()));
+    QVERIFY(!SamePicture(TrayChartIcon(WorkedExample, false), TrayChartIcon(moreFree, false)));
+    QVERIFY(!SamePicture(TrayChartIcon(WorkedExample, false), TrayChartIcon(WorkedExample, true)));
+    QVERIFY(!SamePicture(TrayChartIcon(WorkedExample, true), GlyphIcon()));
+    QVERIFY(!SamePicture(QIcon(RenderMonoTrayChart(WorkedExample)), QIcon(RenderMonoTrayChart(moreFree))));
 }
 
 QTEST_MAIN(TestTrayIconPicture)

@@ -167,6 +167,11 @@ void TestTrayMenu::sampleDrawsTheChosenChart()
     QCOMPARE(chart.pixelColor(20, 20), QColor(Qt::black));
     // The entries follow every sample as well.
     QVERIFY(Entry(QStringLiteral("Free: 1.00 GB")));
+
+    // The same figures again leave the tray the picture it has.
+    const qint64 shown = TrayIcon()->icon().cacheKey();
+    TopLevel<MainDialog>()->UpdateStats(true);
+    QCOMPARE(TrayIcon()->icon().cacheKey(), shown);
 }
 
 void TestTrayMenu::quitEndsTheEventLoop()
