@@ -100,10 +100,9 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
     actionWired->setText(tr("Wired: ") + stats.value(StatsKey::FormattedWired).toString());
 
     if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
-        // Most samples move no slice by a sixteenth of a degree, and a tray
-        // repaints, or fetches over the bus, every picture it is handed.
-        const QIcon chart = TrayChartIcon(stats, settings.value(SettingsKey::MonoColor).toBool());
-        if (!SamePicture(chart, trayIcon->icon()))
+        // A tray repaints, or fetches over the bus, every picture it is handed.
+        const QIcon& chart = trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool());
+        if (chart.cacheKey() != trayIcon->icon().cacheKey())
             trayIcon->setIcon(chart);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
+#include "app/TrayChart.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -39,6 +40,7 @@ protected:
 private:
     QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<QMenu> trayMenu;
+    TrayChart trayChart;
     QAction* actionFree = nullptr;
     QAction* actionActive = nullptr;
     QAction* actionInactive = nullptr;

@@ -13,6 +13,21 @@ QPixmap TransparentPixmap(int size)
     return pixmap;
 }
 
+// A transparent square picture, painted antialiased and without a pen, in
+// the square 1 pixel inside its edge.
+template <typename Paint>
+QPixmap Chart(int size, Paint paint)
+{
+    QPixmap chart = TransparentPixmap(size);
+    {
+        QPainter painter(&chart);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        paint(painter, QRectF(chart.rect()).adjusted(1, 1, -1, -1));
+    }
+    return chart;
+}
+
 }
 
 QIcon GlyphIcon()
@@ -24,28 +39,17 @@ QIcon GlyphIcon()
 
 QPixmap RenderColorTrayChart(const StatsMap& stats)
 {
-    QPixmap chart = TransparentPixmap(64);
-    {
-        QPainter painter(&chart);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF pie = QRectF(chart.rect()).adjusted(1, 1, -1, -1);
+    return Chart(64, [&stats](QPainter& painter, const QRectF& pie) {
         PaintPieSlices(painter, pie, stats);
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(pie.adjusted(2, 2, -2, -2));
-    }
-    return chart;
+    });
 }
 
 QPixmap RenderMonoTrayChart(const StatsMap& stats)
 {
-    QPixmap chart = TransparentPixmap(32);
-    {
-        QPainter painter(&chart);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF disc = QRectF(chart.rect()).adjusted(1, 1, -1, -1);
+    return Chart(32, [&stats](QPainter& painter, const QRectF& disc) {
         const QList<int> spans = PieSliceSpans(stats);
         if (!spans.isEmpty()) {
             painter.setBrush(Qt::black);
@@ -56,8 +60,7 @@ QPixmap RenderMonoTrayChart(const StatsMap& stats)
         painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
-    }
-    return chart;
+    });
 }
 
 QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
@@ -65,18 +68,6 @@ QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
     if (PieSliceSpans(stats).isEmpty())
         return GlyphIcon();
     return QIcon(monoColor ? RenderMonoTrayChart(stats) : RenderColorTrayChart(stats));
-}
-
-bool SamePicture(const QIcon& one, const QIcon& other)
-{
-    const QList<QSize> sizes = one.availableSizes();
-    if (sizes != other.availableSizes())
-        return false;
-    for (const QSize& size : sizes) {
-        if (one.pixmap(size).toImage() != other.pixmap(size).toImage())
-            return false;
-    }
-    return true;
 }
 
 QIcon ColorMarker(const QColor& color)

@@ -20,8 +20,5 @@ QPixmap RenderMonoTrayChart(const StatsMap& stats);
 // glyph while there are no figures to chart.
 QIcon TrayChartIcon(const StatsMap& stats, bool monoColor);
 
-// Whether two icons show the same pictures at the same sizes.
-bool SamePicture(const QIcon& one, const QIcon& other);
-
 // The 16 x 16 square that marks a menu entry with the colour of its slice.
 QIcon ColorMarker(const QColor& color);

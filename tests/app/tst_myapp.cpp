@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "MyAppTest.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
 #include "mainwindow/MainDialog.h"
@@ -9,10 +10,7 @@
 #include <QLocale>
 #include <QMovie>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -140,25 +138,16 @@ void TestMyApp::platformQuitRequestsEndTheEventLoop_data()
 void TestMyApp::platformQuitRequestsEndTheEventLoop()
 {
     QFETCH(int, type);
-    QTimer::singleShot(0, qApp, [type] {
-        QEvent request(static_cast<QEvent::Type>(type));
-        QCoreApplication::sendEvent(qApp, &request);
-    });
-    QTimer failSafe;
-    connect(&failSafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
-    failSafe.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(ExecUntilQuit([type] {
+                 QEvent request(static_cast<QEvent::Type>(type));
+                 QCoreApplication::sendEvent(qApp, &request);
+             }),
+             0);
 }
 
 int main(int argc, char** argv)
 {
-    // A lock directory of the test's own, so a running Kestrova is no matter.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    MyApp app(argc, argv);
-    TestMyApp test;
-    return QTest::qExec(&test, argc, argv);
+    return MyAppTestMain<TestMyApp>(argc, argv);
 }
 
 #include "tst_myapp.moc"

@@ -1,3 +1,4 @@
+#include "app/TrayChart.h"
 #include "app/TrayIconPicture.h"
 #include "stats/StatsMap.h"
 
@@ -48,7 +49,7 @@ private slots:
     void monoChartIsBlackAndWhiteOnly();
     void noFiguresGiveRingsAndTheGlyph();
     void glyphHasItsHighlightedForm();
-    void samePictureComparesEverySize();
+    void chartIsDrawnAnewOnlyWhenASliceMoved();
 };
 
 void TestTrayIconPicture::colourChartOfTheWorkedExample_data()
@@ -139,15 +140,26 @@ void TestTrayIconPicture::glyphHasItsHighlightedForm()
     QVERIFY(Picture(glyph) != Picture(glyph, QIcon::Selected));
 }
 
-void TestTrayIconPicture::samePictureComparesEverySize()
+void TestTrayIconPicture::chartIsDrawnAnewOnlyWhenASliceMoved()
 {
+    TrayChart chart;
+    const qint64 first = chart.For(WorkedExample, false).cacheKey();
+    StatsMap nudged = WorkedExample;
+    // A page moves from wired to free: no slice moves a sixteenth.
+    nudged[StatsKey::Free] = GiB + 4096;
+    nudged[StatsKey::Wired] = GiB / 2 - 4096;
+    nudged[StatsKey::Used] = 3 * GiB - 4096;
+    QCOMPARE(chart.For(nudged, false).cacheKey(), first);
+    QCOMPARE(Picture(chart.For(nudged, false)), Picture(QIcon(RenderColorTrayChart(WorkedExample))));
+
     const StatsMap moreFree{{StatsKey::Free, 2 * GiB}, {StatsKey::Inactive, GiB}, {StatsKey::Used, 2 * GiB}};
-    QVERIFY(SamePicture(TrayChartIcon(WorkedExample, false), TrayChartIcon(WorkedExample, false)));
-    QVERIFY(SamePicture(GlyphIcon(), GlyphIcon()));
-    QVERIFY(!SamePicture(TrayChartIcon(WorkedExample, false), TrayChartIcon(moreFree, false)));
-    QVERIFY(!SamePicture(TrayChartIcon(WorkedExample, false), TrayChartIcon(WorkedExample, true)));
-    QVERIFY(!SamePicture(TrayChartIcon(WorkedExample, true), GlyphIcon()));
-    QVERIFY(!SamePicture(QIcon(RenderMonoTrayChart(WorkedExample)), QIcon(RenderMonoTrayChart(moreFree))));
+    QVERIFY(chart.For(moreFree, false).cacheKey() != first);
+    QCOMPARE(Picture(chart.For(moreFree, false)), Picture(QIcon(RenderColorTrayChart(moreFree))));
+    const qint64 mono = chart.For(moreFree, true).cacheKey();
+    QCOMPARE(Picture(chart.For(moreFree, true)), Picture(QIcon(RenderMonoTrayChart(moreFree))));
+    QCOMPARE(chart.For(moreFree, true).cacheKey(), mono);
+    QCOMPARE(Picture(chart.For(StatsMap(), true)), Resource(QStringLiteral(":/app16.png")));
+    QCOMPARE(Picture(TrayChart().For(StatsMap(), false)), Resource(QStringLiteral(":/app16.png")));
 }
 
 QTEST_MAIN(TestTrayIconPicture)

@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "MyAppTest.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
 #include "app/TrayIconPicture.h"
@@ -9,11 +10,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -176,22 +174,12 @@ void TestTrayMenu::sampleDrawsTheChosenChart()
 
 void TestTrayMenu::quitEndsTheEventLoop()
 {
-    QTimer::singleShot(0, qApp, [] { Entry(QStringLiteral("Quit"))->trigger(); });
-    QTimer failSafe;
-    connect(&failSafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
-    failSafe.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(ExecUntilQuit([] { Entry(QStringLiteral("Quit"))->trigger(); }), 0);
 }
 
 int main(int argc, char** argv)
 {
-    // A lock directory of the test's own, so a running Kestrova is no matter.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    MyApp app(argc, argv);
-    TestTrayMenu test;
-    return QTest::qExec(&test, argc, argv);
+    return MyAppTestMain<TestTrayMenu>(argc, argv);
 }
 
 #include "tst_traymenu.moc"
