@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 MyApp::MyApp(int& argc, char** argv)
@@ -81,7 +82,6 @@ void MyApp::InitializeTrayIcon()
     connect(addCommand(tr("Quit")), &QAction::triggered, this, &QCoreApplication::quit);
 
     trayIcon->setContextMenu(trayMenu.get());
-    trayIcon->setToolTip(applicationName());
     // A click on a tray icon opens its menu, as on a menu bar.
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)

@@ -5,13 +5,13 @@
 #include "app/TrayChart.h"
 
 #include <QIcon>
-#include <QMenu>
 
 #include <memory>
 
 class DialogAbout;
 class MainDialog;
 class QAction;
+class QMenu;
 class QSystemTrayIcon;
 
 // The running program: owns every window, the tray icon with its menu and
