@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -84,6 +85,8 @@ private:
 void TestTrayHost::initTestCase()
 {
     QVERIFY2(DisplayReachable(), "needs DISPLAY of an X server (scripts/kestrova test starts one) and x11-utils");
+    for (const QString& tool : {QStringLiteral("trayer"), QStringLiteral("xdotool")})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(QStringLiteral("needs ") + tool));
 }
 
 void TestTrayHost::init()
