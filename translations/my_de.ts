@@ -2,6 +2,40 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>DialogAbout</name>
+    <message>
+        <location filename="../src/dialogs/DialogAbout.ui" line="+20"/>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+21"/>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Kestrova</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Kestrova is made by Brindlecove: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</source>
+        <translation>Kestrova kommt von Brindlecove: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Leave Feedback</source>
+        <translation>Feedback geben</translation>
+    </message>
+    <message>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+2"/>
+        <source>version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
     <name>DialogWarning</name>
     <message>
         <location filename="../src/freeing/DialogWarning.ui" line="+20"/>
@@ -97,7 +131,7 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+224"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+239"/>
         <source>N/A</source>
         <translation>k. A.</translation>
     </message>
@@ -115,7 +149,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+37"/>
+        <location filename="../src/app/MyApp.cpp" line="+44"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -123,7 +157,27 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+30"/>
+        <source>Free Memory Now!</source>
+        <translation>Speicher jetzt freigeben!</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kestrova Preferences...</source>
+        <translation>Kestrova-Einstellungen...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>About Kestrova</source>
+        <translation>Über Kestrova</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Free: </source>
         <translation>Frei: </translation>
     </message>

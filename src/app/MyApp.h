@@ -2,13 +2,19 @@
 
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
+#include "app/TrayChart.h"
 
 #include <QIcon>
 
+#include <memory>
+
+class DialogAbout;
 class MainDialog;
 class QAction;
+class QMenu;
+class QSystemTrayIcon;
 
-// The running program: owns every window, the menu's statistics entries and
+// The running program: owns every window, the tray icon with its menu and
 // the applied preferences, and answers later starts of the program.
 class MyApp : public SingleApplication
 {
@@ -19,6 +25,7 @@ public:
     ~MyApp() override;
 
     void InitializeWidgets();
+    void InitializeTrayIcon();
     void UpdateMenu(const QMap<QString, QVariant>& stats);
     QIcon CreateColorIcon(const QColor& color);
     void SetStyle(int style);
@@ -32,10 +39,14 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    QSystemTrayIcon* trayIcon = nullptr;
+    std::unique_ptr<QMenu> trayMenu;
+    TrayChart trayChart;
     QAction* actionFree = nullptr;
     QAction* actionActive = nullptr;
     QAction* actionInactive = nullptr;
     QAction* actionWired = nullptr;
     MainDialog* mainDialog = nullptr;
+    DialogAbout* dialogAbout = nullptr;
     SettingsMap settings;
 };

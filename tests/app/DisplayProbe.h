@@ -3,13 +3,25 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+
+// What an X tool prints, waiting a while for it to finish.
+QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* succeeded = nullptr);
 
 // True when DISPLAY names an X server that the X tools can talk to.
 bool DisplayReachable();
 
-// Whether the copy with this process id has its "Kestrova" window on screen.
-// Several copies may share the display, so windows are told apart by the
-// process id that Qt records on them.
+// The viewable "Kestrova" windows of the copy with this process id among
+// those that xwininfo lists with these arguments. Several copies may share
+// the display, so windows are told apart by the process id that Qt records
+// on them.
+QStringList MappedWindows(qint64 processId, const QStringList& listing);
+
+// The name of the tests' tray's panel, which holds the icons it embedded.
+inline const QString TrayPanelName = QStringLiteral("panel");
+
+// Whether the copy has a "Kestrova" window on screen; an icon that the tray
+// has embedded is not one.
 bool HasMappedWindow(qint64 processId);
 
 inline const QString WindowMapped = QStringLiteral("mapped");
