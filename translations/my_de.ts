@@ -2,6 +2,40 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>DialogAbout</name>
+    <message>
+        <location filename="../src/dialogs/DialogAbout.ui" line="+20"/>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+21"/>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Kestrova</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Kestrova is made by Brindlecove: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</source>
+        <translation>Kestrova kommt von Brindlecove: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Leave Feedback</source>
+        <translation>Feedback geben</translation>
+    </message>
+    <message>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+2"/>
+        <source>version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
     <name>DialogPreferences</name>
     <message>
         <location filename="../src/dialogs/DialogPreferences.ui" line="+14"/>
@@ -226,7 +260,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+57"/>
+        <location filename="../src/app/MyApp.cpp" line="+64"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -234,7 +268,27 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+44"/>
+        <source>Free Memory Now!</source>
+        <translation>Speicher jetzt freigeben!</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kestrova Preferences...</source>
+        <translation>Kestrova-Einstellungen...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>About Kestrova</source>
+        <translation>Über Kestrova</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Free: </source>
         <translation>Frei: </translation>
     </message>

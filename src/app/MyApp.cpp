@@ -5,6 +5,8 @@
 #include "app/QuitSignalWatcher.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
+#include "app/TrayIconPicture.h"
+#include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
 #include "mainwindow/MainDialog.h"
@@ -12,8 +14,10 @@
 #include "stats/StatsMap.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFile>
-#include <QPainter>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -44,8 +48,11 @@ MyApp::~MyApp()
     // start or a start with "-q" leaves the store to the copy that owns it.
     if (!settings.isEmpty())
         SettingsStore::Save(settings);
+    // The icon's tray window goes before the application's platform does.
+    delete trayIcon;
     delete dialogPreferences;
     delete mainDialog;
+    delete dialogAbout;
     delete dialogReminder;
 }
 
@@ -63,6 +70,8 @@ void MyApp::InitializeWidgets()
 
     mainDialog = new MainDialog;
     mainDialog->setVisible(false);
+    dialogAbout = new DialogAbout;
+    dialogAbout->setVisible(false);
 
     dialogPreferences = new DialogPreferences;
     dialogPreferences->setVisible(false);
@@ -82,6 +91,37 @@ void MyApp::InitializeWidgets()
     ApplyStoredWindowChoices();
     OnSettingChanged();
 
+    InitializeTrayIcon();
+}
+
+void MyApp::InitializeTrayIcon()
+{
+    trayIcon = new QSystemTrayIcon(GlyphIcon(), this);
+    trayIcon->setVisible(true);
+    trayIcon->setToolTip(applicationName());
+
+    trayMenu = std::make_unique<QMenu>();
+    trayMenu->addActions({actionFree, actionWired, actionActive, actionInactive});
+    trayMenu->addSeparator();
+    const auto addCommand = [this](const QString& text) {
+        auto* command = new QAction(text, this);
+        trayMenu->addAction(command);
+        return command;
+    };
+    connect(addCommand(tr("Free Memory Now!")), &QAction::triggered, this, &MyApp::OnFreeMemory);
+    trayMenu->addSeparator();
+    connect(addCommand(tr("Kestrova Preferences...")), &QAction::triggered, this, &MyApp::OnPreferences);
+    connect(addCommand(tr("About Kestrova")), &QAction::triggered, dialogAbout, &QDialog::show);
+    trayMenu->addSeparator();
+    connect(addCommand(tr("Quit")), &QAction::triggered, this, &QCoreApplication::quit);
+
+    trayIcon->setContextMenu(trayMenu.get());
+    // A click on a tray icon opens its menu, as on a menu bar.
+    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            trayMenu->popup(QCursor::pos());
+    });
+
     if (!settings.value(SettingsKey::HideAtStartUp).toBool())
         mainDialog->setVisible(true);
 }
@@ -92,6 +132,13 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
     actionActive->setText(tr("Active: ") + stats.value(StatsKey::FormattedActive).toString());
     actionInactive->setText(tr("Inactive: ") + stats.value(StatsKey::FormattedInactive).toString());
     actionWired->setText(tr("Wired: ") + stats.value(StatsKey::FormattedWired).toString());
+
+    if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
+        // A tray repaints, or fetches over the bus, every picture it is handed.
+        const QIcon& chart = trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool());
+        if (chart.cacheKey() != trayIcon->icon().cacheKey())
+            trayIcon->setIcon(chart);
+    }
 
     RemindIfDue(stats);
 }
@@ -113,15 +160,7 @@ void MyApp::RemindIfDue(const QMap<QString, QVariant>& stats)
 
 QIcon MyApp::CreateColorIcon(const QColor& color)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setPen(QPen(Qt::gray, 0));
-        painter.setBrush(color);
-        painter.drawRect(3, 3, 10, 10);
-    }
-    return QIcon(pixmap);
+    return ColorMarker(color);
 }
 
 void MyApp::SetStyle(int style)
@@ -177,6 +216,11 @@ void MyApp::OnSettingChanged()
         else
             mainDialog->move(position);
     }
+
+    // The chart comes back with the sample below; only the glyph needs putting back.
+    if (!chosen.value(SettingsKey::PieChartIcon).toBool() && settings.value(SettingsKey::PieChartIcon).toBool()
+        && trayIcon)
+        trayIcon->setIcon(GlyphIcon());
 
     const int frequency = chosen.value(SettingsKey::UpdateFrequency).toInt();
     if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())

@@ -2,16 +2,22 @@
 
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
+#include "app/TrayChart.h"
 
 #include <QIcon>
 
+#include <memory>
+
+class DialogAbout;
 class DialogPreferences;
 class DialogReminder;
 class MainDialog;
 class QAction;
+class QMenu;
+class QSystemTrayIcon;
 class QTimer;
 
-// The running program: owns every window, the menu's statistics entries and
+// The running program: owns every window, the tray icon with its menu and
 // the applied preferences, and answers later starts of the program.
 class MyApp : public SingleApplication
 {
@@ -22,6 +28,7 @@ public:
     ~MyApp() override;
 
     void InitializeWidgets();
+    void InitializeTrayIcon();
     void UpdateMenu(const QMap<QString, QVariant>& stats);
     QIcon CreateColorIcon(const QColor& color);
     void SetStyle(int style);
@@ -43,12 +50,16 @@ private:
     void ApplyStoredWindowChoices();
     void RemindIfDue(const QMap<QString, QVariant>& stats);
 
+    QSystemTrayIcon* trayIcon = nullptr;
+    std::unique_ptr<QMenu> trayMenu;
+    TrayChart trayChart;
     QAction* actionFree = nullptr;
     QAction* actionActive = nullptr;
     QAction* actionInactive = nullptr;
     QAction* actionWired = nullptr;
     MainDialog* mainDialog = nullptr;
     DialogPreferences* dialogPreferences = nullptr;
+    DialogAbout* dialogAbout = nullptr;
     DialogReminder* dialogReminder = nullptr;
     bool bRemindSuspended = false;
     QTimer* timerSnooze = nullptr;

@@ -6,6 +6,9 @@ class QObject;
 
 namespace Global {
 
+// The program's version, as the build's project declares it.
+inline const QString VersionString = QStringLiteral(KESTROVA_VERSION);
+
 // The bundle's Resources folder, beside the folder of the executable. It is
 // not checked for existence: a missing folder shows up as missing files.
 QString ResourcesFolder();

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int FullCircle = 5760;
-constexpr int TwelveOClock = 1440;
 constexpr int ChartSize = PieChartSize;
 
 }
@@ -18,12 +16,43 @@ int PieSpan(qlonglong bytes, double total)
 {
     // Garbled figures may overflow: wrap instead of trapping, and keep the
     // conversion to int defined.
-    const double span = double(qlonglong(quint64(bytes) * quint64(FullCircle))) / total;
+    const double span = double(qlonglong(quint64(bytes) * quint64(PieFullCircle))) / total;
     if (!std::isfinite(span))
         return 0;
     // Only garbled figures come this far; an int cannot hold every double.
     constexpr double Widest = std::numeric_limits<int>::max();
     return int(std::clamp(span, -Widest, Widest));
+}
+
+QList<int> PieSliceSpans(const StatsMap& stats)
+{
+    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
+        + quint64(stats.value(StatsKey::Used).toLongLong())));
+    if (total == 0)
+        return {};
+    QList<int> spans;
+    qint64 taken = 0;
+    for (const QString& key : {StatsKey::Free, StatsKey::Inactive, StatsKey::Active}) {
+        spans << PieSpan(stats.value(key).toLongLong(), total);
+        taken += spans.last();
+    }
+    // Only garbled figures take more than an int can hold.
+    spans << int(std::clamp<qint64>(PieFullCircle - taken, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return spans;
+}
+
+void PaintPieSlices(QPainter& painter, const QRectF& pie, const StatsMap& stats)
+{
+    static const QColor colours[] = {Qt::green, Qt::blue, Qt::yellow, Qt::red};
+    const QList<int> spans = PieSliceSpans(stats);
+    // Garbled figures give spans of many circles; the start is kept in 64
+    // bits and handed over as the same angle within one circle.
+    qint64 start = PieStart;
+    for (int slice = 0; slice < spans.size(); ++slice) {
+        painter.setBrush(colours[slice]);
+        painter.drawPie(pie, int(start % PieFullCircle), spans[slice]);
+        start += spans[slice];
+    }
 }
 
 namespace {
@@ -66,28 +95,7 @@ void PaintChart(QPainter& painter, const StatsMap& stats, qreal devicePixelRatio
     painter.drawImage(0, 0, ShadowRim(devicePixelRatio));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRect square(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth);
-
-    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
-        + quint64(stats.value(StatsKey::Used).toLongLong())));
-    if (total == 0)
-        return;
-
-    const QRectF pie(square);
-    // Garbled figures give spans of many circles; the start is kept in 64
-    // bits and handed over as the same angle within one circle.
-    qint64 start = TwelveOClock;
-    const auto drawSlice = [&](const QColor& colour, qint64 span) {
-        const int drawnSpan = int(std::clamp<qint64>(span, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-        painter.setBrush(colour);
-        painter.drawPie(pie, int(start % FullCircle), drawnSpan);
-        start += drawnSpan;
-    };
-    drawSlice(Qt::green, PieSpan(stats.value(StatsKey::Free).toLongLong(), total));
-    drawSlice(Qt::blue, PieSpan(stats.value(StatsKey::Inactive).toLongLong(), total));
-    drawSlice(Qt::yellow, PieSpan(stats.value(StatsKey::Active).toLongLong(), total));
-    // Wired memory closes the circle and takes up what truncation left over.
-    drawSlice(Qt::red, TwelveOClock + FullCircle - start);
+    PaintPieSlices(painter, QRectF(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth), stats);
 }
 
 }

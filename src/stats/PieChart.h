@@ -2,14 +2,31 @@
 
 #include "stats/StatsMap.h"
 
+#include <QList>
 #include <QPixmap>
 
-// Angle of a slice for bytes out of total, in sixteenths of a degree,
-// truncated toward zero: a full circle is 5760.
+class QPainter;
+class QRectF;
+
+// Angles in sixteenths of a degree, counter-clockwise from 3 o'clock, as
+// QPainter::drawPie takes them; every chart starts at 12 o'clock.
+constexpr int PieFullCircle = 5760;
+constexpr int PieStart = 1440;
+
+// Angle of a slice for bytes out of total, truncated toward zero.
 int PieSpan(qlonglong bytes, double total);
 
 // The side of the main window's chart, in logical pixels.
 constexpr int PieChartSize = 72;
+
+// Spans of the free, inactive, active and wired slices, in this order; wired
+// closes the circle and takes up what truncation left over. Empty while
+// there are no figures.
+QList<int> PieSliceSpans(const StatsMap& stats);
+
+// The four slices in green, blue, yellow and red, counter-clockwise from
+// 12 o'clock; nothing while there are no figures.
+void PaintPieSlices(QPainter& painter, const QRectF& pie, const StatsMap& stats);
 
 // The main window's 72 x 72 chart of free, inactive, active and wired memory
 // on a faint shadow rim; with no figures yet it is the rim alone. It is drawn

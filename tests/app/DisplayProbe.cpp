@@ -11,7 +11,9 @@ namespace {
 constexpr int ToolLimitMilliseconds = 10000;
 constexpr char ProbePrefix[] = "_KESTROVA_TEST_PROBE_";
 
-QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* succeeded = nullptr)
+}
+
+QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* succeeded)
 {
     QProcess process;
     process.start(tool, arguments);
@@ -19,8 +21,6 @@ QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* s
     if (succeeded)
         *succeeded = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
-}
-
 }
 
 bool DisplayReachable()
@@ -31,18 +31,13 @@ bool DisplayReachable()
     return succeeded;
 }
 
-bool HasMappedWindow(qint64 processId)
-{
-    return MappedWindow(processId) != 0;
-}
-
-quint64 MappedWindow(qint64 processId)
+QStringList MappedWindows(qint64 processId, const QStringList& listing)
 {
     static const QRegularExpression titled(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Kestrova\":"),
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression owner(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)"));
-    const QString tree = QString::fromLocal8Bit(
-        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    const QString tree = QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), listing));
+    QStringList windows;
     for (const QRegularExpressionMatch& window : titled.globalMatch(tree)) {
         const QString id = window.captured(1);
         const QByteArray properties =
@@ -51,9 +46,24 @@ quint64 MappedWindow(qint64 processId)
         if (!pid.hasMatch() || pid.captured(1).toLongLong() != processId)
             continue;
         if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains("Map State: IsViewable"))
-            return id.toULongLong(nullptr, 16);
+            windows << id;
     }
-    return 0;
+    return windows;
+}
+
+bool HasMappedWindow(qint64 processId)
+{
+    return MappedWindow(processId) != 0;
+}
+
+quint64 MappedWindow(qint64 processId)
+{
+    QStringList windows = MappedWindows(processId, {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!windows.isEmpty()) {
+        for (const QString& icon : MappedWindows(processId, {QStringLiteral("-name"), TrayPanelName, QStringLiteral("-tree")}))
+            windows.removeAll(icon);
+    }
+    return windows.isEmpty() ? 0 : windows.first().toULongLong(nullptr, 16);
 }
 
 quint64 WindowNamed(const QString& title)

@@ -3,16 +3,43 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+
+// What an X tool prints, waiting a while for it to finish.
+QByteArray ToolOutput(const QString& tool, const QStringList& arguments, bool* succeeded = nullptr);
 
 // True when DISPLAY names an X server that the X tools can talk to.
 bool DisplayReachable();
 
-// Whether the copy with this process id has its "Kestrova" window on screen.
-// Several copies may share the display, so windows are told apart by the
-// process id that Qt records on them.
+// The viewable "Kestrova" windows of the copy with this process id among
+// those that xwininfo lists with these arguments. Several copies may share
+// the display, so windows are told apart by the process id that Qt records
+// on them.
+QStringList MappedWindows(qint64 processId, const QStringList& listing);
+
+// The name of the tests' tray's panel, which holds the icons it embedded.
+inline const QString TrayPanelName = QStringLiteral("panel");
+
+// Whether the copy has a "Kestrova" window on screen; an icon that the tray
+// has embedded is not one.
 bool HasMappedWindow(qint64 processId);
+// That window's id, or 0 when it has none on screen.
+quint64 MappedWindow(qint64 processId);
+// The id of the window with this title, or 0.
+quint64 WindowNamed(const QString& title);
+
+// What a window manager says about a window: its frame's left, right, top
+// and bottom widths (empty before it has framed the window), and the
+// top-level windows from bottom to top.
+QList<int> FrameExtents(quint64 window);
+QList<quint64> StackingOrder();
+// The top left corner of the window's frame, or of the window when it has
+// none, on the screen.
+QPoint FramePosition(quint64 window);
 // That window's id, or 0 when it has none on screen.
 quint64 MappedWindow(qint64 processId);
 // The id of the window with this title, or 0.

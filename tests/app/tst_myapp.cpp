@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "MyAppTest.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
 #include "mainwindow/MainDialog.h"
@@ -9,9 +10,7 @@
 #include <QLocale>
 #include <QMovie>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -69,6 +68,9 @@ void TestMyApp::menuEntriesShowTheFirstSample()
 {
     QStringList texts;
     for (const QAction* action : qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        // The menu's commands are the application's actions too.
+        if (!action->text().contains(QLatin1Char(':')))
+            continue;
         QVERIFY(!action->icon().isNull());
         texts << action->text();
     }
@@ -136,22 +138,16 @@ void TestMyApp::platformQuitRequestsEndTheEventLoop_data()
 void TestMyApp::platformQuitRequestsEndTheEventLoop()
 {
     QFETCH(int, type);
-    QTimer::singleShot(0, qApp, [type] {
-        QEvent request(static_cast<QEvent::Type>(type));
-        QCoreApplication::sendEvent(qApp, &request);
-    });
-    QTimer failSafe;
-    connect(&failSafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
-    failSafe.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(ExecUntilQuit([type] {
+                 QEvent request(static_cast<QEvent::Type>(type));
+                 QCoreApplication::sendEvent(qApp, &request);
+             }),
+             0);
 }
 
 int main(int argc, char** argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    MyApp app(argc, argv);
-    TestMyApp test;
-    return QTest::qExec(&test, argc, argv);
+    return MyAppTestMain<TestMyApp>(argc, argv);
 }
 
 #include "tst_myapp.moc"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -35,11 +36,14 @@ private slots:
     void spans_data();
     void spans();
     void slicesShowTheirColours_data();
+    void slicesFillTheCircle_data();
+    void slicesFillTheCircle();
     void slicesShowTheirColours();
     void garbledFiguresStillDraw();
     void shadowRimAndTransparentCorners();
     void noFiguresGiveTheRimAlone();
 };
+
 
 void TestPieChart::spans_data()
 {
@@ -72,6 +76,32 @@ void TestPieChart::slicesShowTheirColours_data()
     QTest::addColumn<qreal>("devicePixelRatio");
     QTest::newRow("ordinary screen") << qreal(1);
     QTest::newRow("dense screen, drawn at its own density") << qreal(2);
+}
+
+void TestPieChart::slicesFillTheCircle_data()
+{
+    QTest::addColumn<StatsMap>("stats");
+    QTest::addColumn<QList<int>>("spans");
+
+    QTest::newRow("worked example") << Figures(1105920000, 1228800000, 1638400000, 307200000)
+                                    << QList<int>{1488, 1653, 2204, 415};
+    QTest::newRow("quarters and eighths") << Figures(1 << 30, 1 << 30, 3 << 29, 1 << 29)
+                                          << QList<int>{1440, 1440, 2160, 720};
+    QTest::newRow("all free") << Figures(1000, 0, 0, 0) << QList<int>{5760, 0, 0, 0};
+    QTest::newRow("thirds truncated") << Figures(1, 1, 1, 0) << QList<int>{1920, 1920, 1920, 0};
+    QTest::newRow("sevenths truncated") << Figures(1, 1, 1, 4) << QList<int>{822, 822, 822, 3294};
+    QTest::newRow("used beyond the figures") << StatsMap{{StatsKey::Free, 1}, {StatsKey::Used, 2}}
+                                             << QList<int>{1920, 0, 0, 3840};
+    QTest::newRow("garbled, negative") << Figures(-5, 3, 9, 1) << QList<int>{-3600, 2160, 6480, 720};
+}
+
+void TestPieChart::slicesFillTheCircle()
+{
+    QFETCH(StatsMap, stats);
+    QFETCH(QList<int>, spans);
+    const QList<int> actual = PieSliceSpans(stats);
+    QCOMPARE(actual, spans);
+    QCOMPARE(std::accumulate(actual.begin(), actual.end(), 0), PieFullCircle);
 }
 
 void TestPieChart::slicesShowTheirColours()
@@ -121,6 +151,8 @@ void TestPieChart::shadowRimAndTransparentCorners()
 
 void TestPieChart::noFiguresGiveTheRimAlone()
 {
+    QVERIFY(PieSliceSpans(StatsMap()).isEmpty());
+    QVERIFY(PieSliceSpans(Figures(0, 0, 0, 0)).isEmpty());
     const QImage chart = RenderPieChart(StatsMap()).toImage();
     QCOMPARE(chart.size(), QSize(72, 72));
     QVERIFY(chart.pixelColor(36, 36).alpha() > 0);

@@ -1,0 +1,83 @@
+#include "app/TrayIconPicture.h"
+
+#include "stats/PieChart.h"
+
+#include <QPainter>
+
+namespace {
+
+QPixmap TransparentPixmap(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A transparent square picture, painted antialiased and without a pen, in
+// the square 1 pixel inside its edge.
+template <typename Paint>
+QPixmap Chart(int size, Paint paint)
+{
+    QPixmap chart = TransparentPixmap(size);
+    {
+        QPainter painter(&chart);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        paint(painter, QRectF(chart.rect()).adjusted(1, 1, -1, -1));
+    }
+    return chart;
+}
+
+}
+
+QIcon GlyphIcon()
+{
+    QIcon glyph(QStringLiteral(":/app16.png"));
+    glyph.addFile(QStringLiteral(":/app16_invert.png"), QSize(), QIcon::Selected, QIcon::Off);
+    return glyph;
+}
+
+QPixmap RenderColorTrayChart(const StatsMap& stats)
+{
+    return Chart(64, [&stats](QPainter& painter, const QRectF& pie) {
+        PaintPieSlices(painter, pie, stats);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(pie.adjusted(2, 2, -2, -2));
+    });
+}
+
+QPixmap RenderMonoTrayChart(const StatsMap& stats)
+{
+    return Chart(32, [&stats](QPainter& painter, const QRectF& disc) {
+        const QList<int> spans = PieSliceSpans(stats);
+        if (!spans.isEmpty()) {
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(disc);
+            painter.setBrush(Qt::white);
+            painter.drawPie(disc, PieStart, spans.first());
+        }
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
+    });
+}
+
+QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
+{
+    if (PieSliceSpans(stats).isEmpty())
+        return GlyphIcon();
+    return QIcon(monoColor ? RenderMonoTrayChart(stats) : RenderColorTrayChart(stats));
+}
+
+QIcon ColorMarker(const QColor& color)
+{
+    QPixmap marker = TransparentPixmap(16);
+    {
+        QPainter painter(&marker);
+        painter.setPen(QPen(Qt::gray, 0));
+        painter.setBrush(color);
+        painter.drawRect(marker.rect().adjusted(3, 3, -3, -3));
+    }
+    return QIcon(marker);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "stats/StatsMap.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+// The tray's fixed glyph, with its white form for a highlighted tray item.
+QIcon GlyphIcon();
+
+// 64 x 64: free, inactive, active and wired memory in four colours within a
+// thin black ring; the ring alone while there are no figures.
+QPixmap RenderColorTrayChart(const StatsMap& stats);
+
+// 32 x 32: the free share in white on a black disc within a black ring; the
+// ring alone while there are no figures.
+QPixmap RenderMonoTrayChart(const StatsMap& stats);
+
+// What a sample shows in the tray: the chart that monoColor picks, or the
+// glyph while there are no figures to chart.
+QIcon TrayChartIcon(const StatsMap& stats, bool monoColor);
+
+// The 16 x 16 square that marks a menu entry with the colour of its slice.
+QIcon ColorMarker(const QColor& color);

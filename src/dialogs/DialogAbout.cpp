@@ -1,0 +1,38 @@
+#include "dialogs/DialogAbout.h"
+
+#include "ui_DialogAbout.h"
+
+#include "platform/Global.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+DialogAbout::DialogAbout(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_DialogAbout)
+{
+    ui->setupUi(this);
+    connect(ui->pushButton, &QPushButton::clicked, this, &DialogAbout::OnFeedback);
+    setStyleSheet(QStringLiteral("font-size:12pt;"));
+    ui->labelAppTitle->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:bold;"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+
+    const QString name = QCoreApplication::applicationName().replace(QLatin1Char('-'), QLatin1Char(' '));
+    setWindowTitle(tr("About") + QLatin1Char(' ') + name);
+    ui->labelAppTitle->setText(name);
+    ui->labelVersion->setText(tr("version %1").arg(Global::VersionString));
+    const QString domain = QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN);
+    ui->label_4->setText(ui->label_4->text().arg(QStringLiteral("https://%1/").arg(domain), domain));
+}
+
+DialogAbout::~DialogAbout()
+{
+    delete ui;
+}
+
+void DialogAbout::OnFeedback()
+{
+    // Without a browser there is nothing better to do than get out of the way.
+    QDesktopServices::openUrl(QUrl(QStringLiteral(KESTROVA_STORE_URL)));
+    hide();
+}

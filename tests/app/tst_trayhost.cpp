@@ -1,0 +1,204 @@
+#include "DisplayProbe.h"
+#include "ProgramSandbox.h"
+#include "TrayHost.h"
+#include "app/SettingsKeys.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Long enough for two samples, one every 2 s.
+constexpr int TwoSamplesMilliseconds = 4500;
+constexpr int TrayLateMilliseconds = 3000;
+
+QImage Grab(const QString& window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong(nullptr, 16))).toImage();
+}
+
+bool AnyPixel(const QImage& image, const std::function<bool(const QColor&)>& test)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (test(image.pixelColor(x, y)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsGreen(const QColor& pixel)
+{
+    return pixel.green() > 200 && pixel.red() < 80 && pixel.blue() < 80;
+}
+
+bool IsWhite(const QColor& pixel)
+{
+    return pixel.red() > 250 && pixel.green() > 250 && pixel.blue() > 250;
+}
+
+bool IsColoured(const QColor& pixel)
+{
+    return pixel.hsvSaturation() > 48;
+}
+
+bool IsDark(const QColor& pixel)
+{
+    return pixel.value() < 80;
+}
+
+}
+
+// The real program in a real XEmbed tray: the icon gets there whenever the
+// tray comes, shows the picture the preferences choose, and its menu works.
+class TestTrayHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void iconGetsIntoTheTray_data();
+    void iconGetsIntoTheTray();
+    void iconShowsTheChosenPicture_data();
+    void iconShowsTheChosenPicture();
+    void clickOpensTheMenuWhoseQuitEndsTheProgram();
+    void hiddenAtStartUpShowsTheIconAlone();
+
+private:
+    std::unique_ptr<ProgramSandbox> sandbox;
+    std::unique_ptr<TrayHost> tray;
+};
+
+void TestTrayHost::initTestCase()
+{
+    QVERIFY2(DisplayReachable(), "needs DISPLAY of an X server (scripts/kestrova test starts one) and x11-utils");
+    for (const QString& tool : {QStringLiteral("trayer"), QStringLiteral("xdotool")})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(QStringLiteral("needs ") + tool));
+}
+
+void TestTrayHost::init()
+{
+    sandbox = std::make_unique<ProgramSandbox>();
+    tray = std::make_unique<TrayHost>();
+}
+
+void TestTrayHost::cleanup()
+{
+    sandbox.reset();
+    tray.reset();
+}
+
+void TestTrayHost::iconGetsIntoTheTray_data()
+{
+    QTest::addColumn<bool>("trayFirst");
+    QTest::addColumn<bool>("restartTray");
+    QTest::newRow("tray already there") << true << false;
+    QTest::newRow("tray started 3 s after the program") << false << false;
+    QTest::newRow("tray restarted") << true << true;
+}
+
+void TestTrayHost::iconGetsIntoTheTray()
+{
+    QFETCH(bool, trayFirst);
+    QFETCH(bool, restartTray);
+    if (trayFirst)
+        QVERIFY(tray->Start());
+    QProcess* copy = sandbox->Start();
+    if (!trayFirst) {
+        QCOMPARE(AwaitWindow(copy), WindowMapped);
+        QVERIFY(!copy->waitForFinished(TrayLateMilliseconds));
+        QVERIFY(tray->Start());
+    }
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    if (restartTray) {
+        tray->Stop();
+        QVERIFY(tray->Start());
+        const QString again = AwaitEmbeddedIcon(*tray, copy);
+        QVERIFY2(again.startsWith(QLatin1String("0x")), qPrintable(again));
+    }
+    QCOMPARE(copy->state(), QProcess::Running);
+}
+
+void TestTrayHost::iconShowsTheChosenPicture_data()
+{
+    QTest::addColumn<QVariantMap>("preferences");
+    QTest::newRow("colour chart") << QVariantMap();
+    QTest::newRow("black-and-white chart") << QVariantMap{{SettingsKey::MonoColor, true}};
+    QTest::newRow("glyph") << QVariantMap{{SettingsKey::PieChartIcon, false}};
+}
+
+void TestTrayHost::iconShowsTheChosenPicture()
+{
+    QFETCH(QVariantMap, preferences);
+    sandbox->StorePreferences(preferences);
+    QVERIFY(tray->Start());
+    QProcess* copy = sandbox->Start();
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+
+    if (!preferences.value(SettingsKey::PieChartIcon, true).toBool()) {
+        QTest::qWait(TwoSamplesMilliseconds);
+        const QImage glyph = Grab(icon);
+        QVERIFY(AnyPixel(glyph, IsDark));
+        QVERIFY(!AnyPixel(glyph, IsColoured));
+        QVERIFY(!AnyPixel(glyph, IsWhite));
+    } else if (preferences.value(SettingsKey::MonoColor).toBool()) {
+        // This machine has some memory free: the chart has a white slice.
+        QTRY_VERIFY_WITH_TIMEOUT(AnyPixel(Grab(icon), IsWhite), StartLimitMilliseconds);
+        QVERIFY(!AnyPixel(Grab(icon), IsColoured));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(AnyPixel(Grab(icon), IsGreen), StartLimitMilliseconds);
+    }
+    QCOMPARE(copy->state(), QProcess::Running);
+}
+
+void TestTrayHost::clickOpensTheMenuWhoseQuitEndsTheProgram()
+{
+    QVERIFY(tray->Start());
+    QProcess* copy = sandbox->Start();
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    QVERIFY(!HasMenuOpen(copy->processId()));
+
+    QVERIFY(ClickInto(icon));
+    QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
+    QVERIFY(!QFile::exists(sandbox->SettingsPath()) ||
+            !QSettings(sandbox->SettingsPath(), QSettings::IniFormat).contains(SettingsKey::Stored));
+    // "Quit" is the last entry, which the first step up from none reaches.
+    QVERIFY(TypeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+
+    const QVariantMap stored =
+        QSettings(sandbox->SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap();
+    QCOMPARE(stored.value(SettingsKey::PieChartIcon), QVariant(true));
+    QCOMPARE(stored.value(SettingsKey::HideAtStartUp), QVariant(false));
+}
+
+void TestTrayHost::hiddenAtStartUpShowsTheIconAlone()
+{
+    sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
+    QVERIFY(tray->Start());
+    QProcess* copy = sandbox->Start();
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    // The window would have been shown in the same step that made the icon.
+    QVERIFY(StaysUnmapped(copy->processId(), TrayLateMilliseconds));
+    QCOMPARE(copy->state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestTrayHost)
+#include "tst_trayhost.moc"

@@ -1,0 +1,185 @@
+#include "FakeResource.h"
+#include "MyAppTest.h"
+#include "app/MyApp.h"
+#include "app/SettingsKeys.h"
+#include "app/TrayIconPicture.h"
+#include "dialogs/DialogAbout.h"
+#include "mainwindow/MainDialog.h"
+
+#include <QAction>
+#include <QLocale>
+#include <QMenu>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+namespace {
+
+// Free and inactive 1 GiB each, active 1.5 GiB, wired 0.5 GiB.
+const QByteArray QuartersReport = "printf 'Pages free: 262144.\\rPages speculative: 0.\\rPages inactive: 262144.\\r"
+                                  "Pages active: 393216.\\rPages wired down: 131072.\\n'";
+
+template <typename Window>
+Window* TopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+QSystemTrayIcon* TrayIcon()
+{
+    return qApp->findChild<QSystemTrayIcon*>();
+}
+
+QMenu* TrayMenu()
+{
+    return TrayIcon() ? TrayIcon()->contextMenu() : nullptr;
+}
+
+QAction* Entry(const QString& text)
+{
+    for (QAction* action : TrayMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QImage Picture(const QIcon& icon)
+{
+    return icon.pixmap(icon.availableSizes().value(0)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}
+
+// The tray icon and its menu of one application object that has been wired
+// up once, with the black-and-white chart chosen, as a user's program starts.
+class TestTrayMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void iconShowsTheGlyphUntilTheFirstChart();
+    void menuListsFiguresThenCommands();
+    void commandsBelongToTheApplication();
+    void statisticsEntriesShowTheMainWindow_data();
+    void statisticsEntriesShowTheMainWindow();
+    void aboutShowsTheAboutDialogAlone();
+    void clickOnTheIconOpensTheMenu();
+    void sampleDrawsTheChosenChart();
+    void quitEndsTheEventLoop();
+};
+
+void TestTrayMenu::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), QuartersReport));
+    QSettings().clear();
+    QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::MonoColor, true}});
+    qobject_cast<MyApp*>(qApp)->InitializeWidgets();
+    QVERIFY(TrayIcon());
+    QVERIFY(TrayMenu());
+    QVERIFY(TopLevel<MainDialog>());
+    QVERIFY(TopLevel<DialogAbout>());
+}
+
+void TestTrayMenu::iconShowsTheGlyphUntilTheFirstChart()
+{
+    QVERIFY(TrayIcon()->isVisible());
+    QCOMPARE(TrayIcon()->toolTip(), QStringLiteral("Kestrova"));
+    QCOMPARE(Picture(TrayIcon()->icon()), Picture(GlyphIcon()));
+}
+
+void TestTrayMenu::menuListsFiguresThenCommands()
+{
+    QStringList entries;
+    for (const QAction* action : TrayMenu()->actions())
+        entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    // The figures are those of the main window's first sample.
+    QCOMPARE(entries, (QStringList{"Free: 1.00 GB", "Wired: 512.0 MB", "Active: 1.50 GB", "Inactive: 1.00 GB", "---",
+                                   "Free Memory Now!", "---", "Kestrova Preferences...", "About Kestrova", "---",
+                                   "Quit"}));
+    for (int entry = 0; entry < 4; ++entry)
+        QVERIFY(!TrayMenu()->actions().at(entry)->icon().isNull());
+}
+
+void TestTrayMenu::commandsBelongToTheApplication()
+{
+    for (const QAction* action : TrayMenu()->actions()) {
+        if (!action->isSeparator())
+            QCOMPARE(action->parent(), qApp);
+    }
+}
+
+void TestTrayMenu::statisticsEntriesShowTheMainWindow_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("free") << "Free: ";
+    QTest::newRow("wired") << "Wired: ";
+    QTest::newRow("active") << "Active: ";
+    QTest::newRow("inactive") << "Inactive: ";
+}
+
+void TestTrayMenu::statisticsEntriesShowTheMainWindow()
+{
+    QFETCH(QString, prefix);
+    QAction* entry = nullptr;
+    for (QAction* action : TrayMenu()->actions()) {
+        if (action->text().startsWith(prefix))
+            entry = action;
+    }
+    QVERIFY(entry);
+    TopLevel<MainDialog>()->hide();
+    entry->trigger();
+    QVERIFY(TopLevel<MainDialog>()->isVisible());
+}
+
+void TestTrayMenu::aboutShowsTheAboutDialogAlone()
+{
+    TopLevel<MainDialog>()->hide();
+    QVERIFY(!TopLevel<DialogAbout>()->isVisible());
+    Entry(QStringLiteral("About Kestrova"))->trigger();
+    QVERIFY(TopLevel<DialogAbout>()->isVisible());
+    QVERIFY(!TopLevel<MainDialog>()->isVisible());
+    TopLevel<DialogAbout>()->hide();
+}
+
+void TestTrayMenu::clickOnTheIconOpensTheMenu()
+{
+    QVERIFY(!TrayMenu()->isVisible());
+    emit TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(TrayMenu()->isVisible());
+    TrayMenu()->hide();
+}
+
+void TestTrayMenu::sampleDrawsTheChosenChart()
+{
+    TopLevel<MainDialog>()->UpdateStats(true);
+    const QImage chart = Picture(TrayIcon()->icon());
+    QCOMPARE(chart.size(), QSize(32, 32));
+    QCOMPARE(chart.pixelColor(12, 8), QColor(Qt::white));
+    QCOMPARE(chart.pixelColor(20, 20), QColor(Qt::black));
+    // The entries follow every sample as well.
+    QVERIFY(Entry(QStringLiteral("Free: 1.00 GB")));
+
+    // The same figures again leave the tray the picture it has.
+    const qint64 shown = TrayIcon()->icon().cacheKey();
+    TopLevel<MainDialog>()->UpdateStats(true);
+    QCOMPARE(TrayIcon()->icon().cacheKey(), shown);
+}
+
+void TestTrayMenu::quitEndsTheEventLoop()
+{
+    QCOMPARE(ExecUntilQuit([] { Entry(QStringLiteral("Quit"))->trigger(); }), 0);
+}
+
+int main(int argc, char** argv)
+{
+    return MyAppTestMain<TestTrayMenu>(argc, argv);
+}
+
+#include "tst_traymenu.moc"

@@ -1,0 +1,157 @@
+#include "dialogs/DialogAbout.h"
+#include "platform/Global.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QLabel* Label(const DialogAbout& dialog, const char* name)
+{
+    return dialog.findChild<QLabel*>(QLatin1String(name));
+}
+
+}
+
+class TestDialogAbout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void titleAndNameShowTheApplication_data();
+    void titleAndNameShowTheApplication();
+    void versionComesFromTheBuild();
+    void noticeLinksToTheMakersSite();
+    void dialogIsFixedModelessAndOnTop();
+    void buttonNeverTakesTheFocus();
+    void feedbackOpensTheStorePageOnceAndHides_data();
+    void feedbackOpensTheStorePageOnceAndHides();
+
+private:
+    QTemporaryDir scratch;
+};
+
+void TestDialogAbout::init()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+}
+
+void TestDialogAbout::titleAndNameShowTheApplication_data()
+{
+    QTest::addColumn<QString>("applicationName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Kestrova") << "Kestrova" << "About Kestrova" << "Kestrova";
+    QTest::newRow("dashes show as blanks") << "Kes-tro-va" << "About Kes tro va" << "Kes tro va";
+}
+
+void TestDialogAbout::titleAndNameShowTheApplication()
+{
+    QFETCH(QString, applicationName);
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QCoreApplication::setApplicationName(applicationName);
+    const DialogAbout dialog;
+    QCOMPARE(dialog.windowTitle(), title);
+    QCOMPARE(Label(dialog, "labelAppTitle")->text(), name);
+    QCOMPARE(Label(dialog, "labelAppTitle")->textFormat(), Qt::PlainText);
+    QVERIFY(Label(dialog, "labelAppTitle")->font().bold());
+}
+
+void TestDialogAbout::versionComesFromTheBuild()
+{
+    QCOMPARE(Global::VersionString, QStringLiteral("1.2.2"));
+    const DialogAbout dialog;
+    QCOMPARE(Label(dialog, "labelVersion")->text(), QStringLiteral("version 1.2.2"));
+}
+
+void TestDialogAbout::noticeLinksToTheMakersSite()
+{
+    const DialogAbout dialog;
+    const QLabel* notice = Label(dialog, "label_4");
+    const QString site = QStringLiteral("https://" KESTROVA_ORGANIZATION_DOMAIN "/");
+    QVERIFY2(notice->text().contains(QStringLiteral("<a href=\"%1\">").arg(site)), qPrintable(notice->text()));
+    QVERIFY(!notice->text().contains(QLatin1String("%1")));
+    QVERIFY(notice->openExternalLinks());
+    QVERIFY(notice->wordWrap());
+    QVERIFY(!Label(dialog, "labelIcon")->pixmap().isNull());
+    QCOMPARE(Label(dialog, "labelIcon")->pixmap().size(), QSize(96, 96));
+}
+
+void TestDialogAbout::dialogIsFixedModelessAndOnTop()
+{
+    DialogAbout dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.isModal());
+    QVERIFY(!dialog.isSizeGripEnabled());
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(dialog.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.styleSheet(), QStringLiteral("font-size:12pt;"));
+}
+
+void TestDialogAbout::buttonNeverTakesTheFocus()
+{
+    DialogAbout dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto* button = dialog.findChild<QPushButton*>(QStringLiteral("pushButton"));
+    QCOMPARE(button->text(), QStringLiteral("Leave Feedback"));
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!button->autoDefault());
+    QVERIFY(!button->isDefault());
+    bool pressed = false;
+    connect(button, &QPushButton::pressed, this, [&pressed] { pressed = true; });
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QTest::keyClick(&dialog, Qt::Key_Space);
+    QVERIFY(!pressed);
+    QVERIFY(!button->hasFocus());
+}
+
+void TestDialogAbout::feedbackOpensTheStorePageOnceAndHides_data()
+{
+    QTest::addColumn<bool>("browser");
+    // Qt looks for a browser again only until it found one, so the run
+    // without any comes first.
+    QTest::newRow("no browser to start") << false;
+    QTest::newRow("xdg-open") << true;
+}
+
+void TestDialogAbout::feedbackOpensTheStorePageOnceAndHides()
+{
+    QFETCH(bool, browser);
+    const QString bin = scratch.filePath(browser ? QStringLiteral("bin") : QStringLiteral("empty"));
+    const QString record = scratch.filePath(QStringLiteral("opened"));
+    QVERIFY(QDir().mkpath(bin));
+    if (browser) {
+        QFile fake(bin + QStringLiteral("/xdg-open"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + QFile::encodeName(record) + "'\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    qputenv("PATH", QFile::encodeName(bin));
+
+    DialogAbout dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    if (browser) {
+        QTRY_VERIFY(QFile::exists(record));
+        QFile opened(record);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(opened.readAll(), QByteArray(KESTROVA_STORE_URL "\n"));
+    }
+}
+
+QTEST_MAIN(TestDialogAbout)
+#include "tst_dialogabout.moc"
