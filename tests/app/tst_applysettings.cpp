@@ -2,12 +2,14 @@
 #include "app/MainWindowFlags.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
+#include "app/TrayIconPicture.h"
 #include "FakeResource.h"
 #include "dialogs/DialogPreferences.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +66,11 @@ QTimer* StatsTimer()
     return nullptr;
 }
 
+QImage TrayPicture()
+{
+    return qApp->findChild<QSystemTrayIcon*>()->icon().pixmap(64, 64).toImage();
+}
+
 QColor TextColour(const char* label)
 {
     auto* widget = TopLevel<MainDialog>()->findChild<QLabel*>(QLatin1String(label));
@@ -102,6 +110,8 @@ private slots:
     void everyChangeSetsTheLoginItem();
     void autoHideChoiceReachesTheWindow_data();
     void autoHideChoiceReachesTheWindow();
+    void glyphBackAtOnceChartAtTheNextSample();
+    void menuCommandShowsThePreferences();
 };
 
 void TestApplySettings::initTestCase()
@@ -300,6 +310,43 @@ void TestApplySettings::autoHideChoiceReachesTheWindow()
         QTest::qWait(1500);
         QVERIFY(window->isVisible());
     }
+}
+
+void TestApplySettings::glyphBackAtOnceChartAtTheNextSample()
+{
+    const QImage glyph = GlyphIcon().pixmap(64, 64).toImage();
+    SetBox("checkBoxMonoColor", false);
+    SetBox("checkBoxPieChartIcon", true);
+    QCOMPARE(TrayPicture().size(), QSize(64, 64));
+
+    SetBox("checkBoxPieChartIcon", false);
+    QCOMPARE(TrayPicture(), glyph);
+    TopLevel<MainDialog>()->UpdateStats(false);
+    QCOMPARE(TrayPicture(), glyph);
+
+    SetBox("checkBoxPieChartIcon", true);
+    QCOMPARE(TrayPicture().size(), QSize(64, 64));
+    SetBox("checkBoxMonoColor", true);
+    QCOMPARE(TrayPicture().size(), QSize(32, 32));
+    SetBox("checkBoxPieChartIcon", false);
+    QCOMPARE(TrayPicture(), glyph);
+}
+
+void TestApplySettings::menuCommandShowsThePreferences()
+{
+    auto* preferences = TopLevel<DialogPreferences>();
+    preferences->setVisible(false);
+    QAction* command = nullptr;
+    for (QAction* action : qApp->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (action->text() == QLatin1String("Kestrova Preferences..."))
+            command = action;
+    }
+    QVERIFY(command);
+    command->trigger();
+    QVERIFY(preferences->isVisible());
+    QVERIFY(preferences->close());
+    QVERIFY(!preferences->isVisible());
+    QCOMPARE(TopLevel<DialogPreferences>(), preferences);
 }
 
 int main(int argc, char** argv)
