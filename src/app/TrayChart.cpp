@@ -1,16 +1,15 @@
 #include "app/TrayChart.h"
 
 #include "app/TrayIconPicture.h"
-
-#include <QPixmap>
+#include "stats/PieChart.h"
 
 const QIcon& TrayChart::For(const StatsMap& stats, bool monoColor)
 {
-    const QIcon drawn = TrayChartIcon(stats, monoColor);
-    const QImage drawnPicture = drawn.pixmap(drawn.availableSizes().value(0)).toImage();
-    if (icon.isNull() || drawnPicture != picture) {
-        icon = drawn;
-        picture = drawnPicture;
+    const QList<int> spans = PieSliceSpans(stats);
+    if (icon.isNull() || spans != drawnSpans || monoColor != drawnMonoColor) {
+        icon = TrayChartIcon(stats, monoColor);
+        drawnSpans = spans;
+        drawnMonoColor = monoColor;
     }
     return icon;
 }

@@ -3,20 +3,21 @@
 #include "stats/StatsMap.h"
 
 #include <QIcon>
-#include <QImage>
+#include <QList>
 
-// The tray's picture of the latest figures, drawn on every sample. A tray
-// repaints, or fetches over the bus, every picture it is handed, and most
-// samples look exactly like the one before, so the icon of the last call is
-// kept while the pixels stay the same.
+// The tray's picture of the latest figures. A tray repaints, or fetches over
+// the bus, every picture it is handed, and most samples move no slice by a
+// sixteenth of a degree, so the chart is drawn again only when a slice's
+// span or the choice of colours changed.
 class TrayChart
 {
 public:
     // The chart that monoColor picks, or the glyph while there are no
-    // figures; the very icon of the last call when it would look the same.
+    // figures; the very icon of the last call when its spans are the same.
     const QIcon& For(const StatsMap& stats, bool monoColor);
 
 private:
     QIcon icon;
-    QImage picture;
+    QList<int> drawnSpans;
+    bool drawnMonoColor = false;
 };

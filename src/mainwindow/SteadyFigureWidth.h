@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QFontMetrics;
+class QLabel;
+
+// Keeps a figure label as wide as the widest text a byte count can take in
+// its font, language and locale, so that a new figure repaints that label
+// alone and moves nothing around it. Follows changes of font, style sheet,
+// language and locale; lives as the label's child.
+class SteadyFigureWidth : public QObject
+{
+public:
+    explicit SteadyFigureWidth(QLabel* label);
+
+    // The width of the widest size text in these metrics, in pixels.
+    static int WidestFigure(const QFontMetrics& metrics);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Apply();
+
+    QLabel* label;
+};
