@@ -1,10 +1,12 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "app/SettingsKeys.h"
+#include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainWindowKeys.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QLockFile>
 #include <QSettings>
 #include <QTest>
 
@@ -58,6 +60,7 @@ private slots:
     void quitSignalStoresDefaultsAndPosition();
     void unusableFileStartsWithDefaults_data();
     void unusableFileStartsWithDefaults();
+    void windowDoesNotWaitForTheStartCount();
 
 private:
     std::unique_ptr<ProgramSandbox> sandbox;
@@ -151,6 +154,25 @@ void TestSettingsFile::unusableFileStartsWithDefaults()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
     }
+}
+
+// Writing the settings flushes them to the disk, which a busy disk can hold
+// up for long. With the settings file's lock held elsewhere every write
+// waits, yet the window comes; the count follows once the lock is free.
+void TestSettingsFile::windowDoesNotWaitForTheStartCount()
+{
+    QSettings(sandbox->SettingsPath(), QSettings::IniFormat).setValue(RunCounterKey::StartCount, 7);
+    QLockFile lock(sandbox->SettingsPath() + QStringLiteral(".lock"));
+    QVERIFY(lock.tryLock());
+
+    QProcess* copy = sandbox->Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    QCOMPARE(sandbox->StoredStartCount(), 7);
+    lock.unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 8, StartLimitMilliseconds);
+
+    ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
