@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 
@@ -32,11 +33,19 @@ SteadyFigureWidth::SteadyFigureWidth(QLabel* watched)
     Apply();
 }
 
-int SteadyFigureWidth::WidestFigure(const QFontMetrics& metrics)
+int SteadyFigureWidth::WidestFigure(const QFont& font)
 {
+    // Every figure of a window shares one font, and start-up applies the
+    // style sheet twice: each width is worked out once.
+    static QHash<QString, int> widths;
+    const QLocale locale;
+    const QString key = font.key() + QLatin1Char('|') + locale.name() + QLatin1Char('|') + FormatSizeString(0);
+    if (const auto known = widths.constFind(key); known != widths.constEnd())
+        return *known;
+
     // Digits of a proportional font differ in width: every digit of the
     // longest texts is taken as the widest of them.
-    const QLocale locale;
+    const QFontMetrics metrics(font);
     QString widestDigit;
     for (int digit = 0; digit <= 9; ++digit) {
         const QString shown = locale.toString(digit);
@@ -52,6 +61,7 @@ int SteadyFigureWidth::WidestFigure(const QFontMetrics& metrics)
             widened += c.isDigit() ? widestDigit : QString(c);
         widest = std::max({widest, TextWidth(metrics, widened), TextWidth(metrics, longest)});
     }
+    widths.insert(key, widest);
     return widest;
 }
 
@@ -73,6 +83,6 @@ bool SteadyFigureWidth::eventFilter(QObject* watched, QEvent* event)
 void SteadyFigureWidth::Apply()
 {
     const QMargins margins = label->contentsMargins();
-    label->setMinimumWidth(WidestFigure(label->fontMetrics()) + margins.left() + margins.right()
+    label->setMinimumWidth(WidestFigure(label->font()) + margins.left() + margins.right()
                            + 2 * label->margin());
 }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QFontMetrics;
+class QFont;
 class QLabel;
 
 // Keeps a figure label as wide as the widest text a byte count can take in
@@ -14,8 +14,8 @@ class SteadyFigureWidth : public QObject
 public:
     explicit SteadyFigureWidth(QLabel* label);
 
-    // The width of the widest size text in these metrics, in pixels.
-    static int WidestFigure(const QFontMetrics& metrics);
+    // The width of the widest size text in this font, in pixels.
+    static int WidestFigure(const QFont& font);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
