@@ -82,7 +82,8 @@ bool SteadyFigureWidth::eventFilter(QObject* watched, QEvent* event)
 
 void SteadyFigureWidth::Apply()
 {
+    // A label of fixed size asks for no new layout when its text changes.
     const QMargins margins = label->contentsMargins();
-    label->setMinimumWidth(WidestFigure(label->font()) + margins.left() + margins.right()
-                           + 2 * label->margin());
+    label->setFixedSize(WidestFigure(label->font()) + margins.left() + margins.right() + 2 * label->margin(),
+                        label->sizeHint().height());
 }
