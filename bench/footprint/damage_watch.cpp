@@ -4,6 +4,8 @@
 // DAMAGE extension). Drawing comes in bursts, one per sample; everything
 // drawn within 300 ms of the burst's start counts as one. Prints a summary:
 // the bursts, the area each covered, and every rectangle drawn.
+#include "WindowName.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -23,18 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBurst = std::chrono::milliseconds(300);
-
-std::string WindowName(xcb_connection_t* connection, xcb_window_t window)
-{
-    const auto cookie = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (!reply)
-        return std::string();
-    const std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
-                           size_t(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return name;
-}
 
 // The mapped child of the root window with this name, or 0.
 xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t root, const std::string& title)
