@@ -18,9 +18,15 @@ constexpr qint64 LongestCounts[] = {
     (qint64(1) << 10) - 1, (qint64(1) << 20) - 1, (qint64(1) << 30) - 1, (qint64(1) << 40) - 1, (qint64(1) << 50) - 1,
 };
 
+// As the label measures its text.
+QSize TextSize(const QFontMetrics& metrics, const QString& text)
+{
+    return metrics.boundingRect(QRect(0, 0, 4096, 4096), Qt::AlignLeft, text).size();
+}
+
 int TextWidth(const QFontMetrics& metrics, const QString& text)
 {
-    return metrics.boundingRect(QRect(0, 0, 4096, 4096), Qt::AlignLeft, text).width();
+    return TextSize(metrics, text).width();
 }
 
 }
@@ -33,14 +39,14 @@ SteadyFigureWidth::SteadyFigureWidth(QLabel* watched)
     Apply();
 }
 
-int SteadyFigureWidth::WidestFigure(const QFont& font)
+QSize SteadyFigureWidth::WidestFigure(const QFont& font)
 {
     // Every figure of a window shares one font, and start-up applies the
     // style sheet twice: each width is worked out once.
-    static QHash<QString, int> widths;
+    static QHash<QString, QSize> sizes;
     const QLocale locale;
     const QString key = font.key() + QLatin1Char('|') + locale.name() + QLatin1Char('|') + FormatSizeString(0);
-    if (const auto known = widths.constFind(key); known != widths.constEnd())
+    if (const auto known = sizes.constFind(key); known != sizes.constEnd())
         return *known;
 
     // Digits of a proportional font differ in width: every digit of the
@@ -53,15 +59,15 @@ int SteadyFigureWidth::WidestFigure(const QFont& font)
             widestDigit = shown;
     }
 
-    int widest = 0;
+    QSize widest;
     for (const qint64 count : LongestCounts) {
         const QString longest = FormatSizeString(count);
         QString widened;
         for (const QChar c : longest)
             widened += c.isDigit() ? widestDigit : QString(c);
-        widest = std::max({widest, TextWidth(metrics, widened), TextWidth(metrics, longest)});
+        widest = widest.expandedTo(TextSize(metrics, widened)).expandedTo(TextSize(metrics, longest));
     }
-    widths.insert(key, widest);
+    sizes.insert(key, widest);
     return widest;
 }
 
@@ -83,7 +89,10 @@ bool SteadyFigureWidth::eventFilter(QObject* watched, QEvent* event)
 void SteadyFigureWidth::Apply()
 {
     // A label of fixed size asks for no new layout when its text changes.
+    // The label itself may not have taken in a new font yet: its own size
+    // hint is no guide here.
     const QMargins margins = label->contentsMargins();
-    label->setFixedSize(WidestFigure(label->font()) + margins.left() + margins.right() + 2 * label->margin(),
-                        label->sizeHint().height());
+    const QSize text = WidestFigure(label->font());
+    label->setFixedSize(text.width() + margins.left() + margins.right() + 2 * label->margin(),
+                        text.height() + margins.top() + margins.bottom() + 2 * label->margin());
 }

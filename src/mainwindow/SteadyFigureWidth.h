@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 class QFont;
 class QLabel;
 
-// Keeps a figure label as wide as the widest text a byte count can take in
-// its font, language and locale, so that a new figure repaints that label
+// Keeps a figure label at the size of the widest text a byte count can take
+// in its font, language and locale, so that a new figure repaints that label
 // alone and moves nothing around it. Follows changes of font, style sheet,
 // language and locale; lives as the label's child.
 class SteadyFigureWidth : public QObject
@@ -14,8 +15,8 @@ class SteadyFigureWidth : public QObject
 public:
     explicit SteadyFigureWidth(QLabel* label);
 
-    // The width of the widest size text in this font, in pixels.
-    static int WidestFigure(const QFont& font);
+    // The size of the widest size text in this font, in pixels.
+    static QSize WidestFigure(const QFont& font);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

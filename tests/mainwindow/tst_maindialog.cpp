@@ -452,7 +452,6 @@ void TestMainDialog::figuresKeepTheirPlaces()
     QVERIFY(language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources));
     QCoreApplication::installTranslator(&translator);
     QLocale::setDefault(QLocale(language));
-    qApp->setStyleSheet(StyleSheet());
     const auto restore = qScopeGuard([&translator] {
         QCoreApplication::removeTranslator(&translator);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -461,6 +460,9 @@ void TestMainDialog::figuresKeepTheirPlaces()
 
     QVERIFY(WriteResource(QStringLiteral("report"), before));
     MainDialog window;
+    // As at start-up: the style sheet, with its larger font, comes after
+    // the window is built.
+    qApp->setStyleSheet(StyleSheet());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     SettleLayoutAndPaint();
@@ -477,6 +479,11 @@ void TestMainDialog::figuresKeepTheirPlaces()
     QCOMPARE(LabelGeometries(window), geometries);
     QCOMPARE(counter.Painted(), (QStringList{QStringLiteral("labelFree"), QStringLiteral("labelPieChart"),
                                              QStringLiteral("labelTotal")}));
+    // Nothing is cut off.
+    for (const char* name : {"labelFree", "labelWired", "labelActive", "labelInactive", "labelUsed", "labelTotal"}) {
+        const QLabel* label = window.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(), name);
+    }
 }
 
 // Samples that move no slice by a sixteenth of a degree leave the chart as
