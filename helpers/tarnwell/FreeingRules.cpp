@@ -85,15 +85,18 @@ std::uint64_t Tarnwell::AvailableFloor(std::uint64_t memTotal)
 
 Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup)
 {
-    Room room{memory.free, ReclaimableFileCache(memory),
-              Less(memory.available, AvailableFloor(memory.total) + kCounterLag), std::nullopt};
+    const std::uint64_t floor = AvailableFloor(memory.total);
+    Room room{memory.free, ReclaimableFileCache(memory), Less(memory.available, floor + kCounterLag), std::nullopt,
+              memory.free <= floor};
     if (!cgroup)
         return room;
     const std::uint64_t cgroupFree = Less(cgroup->limit, cgroup->usage);
-    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, AvailableFloor(cgroup->limit) + kCounterLag);
+    const std::uint64_t cgroupFloor = AvailableFloor(cgroup->limit);
+    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, cgroupFloor + kCounterLag);
     if (cgroupFree < room.free) {
         room.free = cgroupFree;
         room.cache = cgroup->reclaimable;
+        room.reclaiming = cgroupFree <= cgroupFloor;
     }
     return room;
 }
@@ -208,9 +211,9 @@ bool Tarnwell::StopRules::StalledOverHalf(const Observation& now, Microseconds c
 
 bool Tarnwell::StopRules::FreedNothing(const Room& now, std::uint64_t chunkBytes) const
 {
-    if (chunkBytes < kLeastChunkBytes)
-        return false;
     const Room before = RoomOf(previous_.memory, previous_.cgroup);
+    if (chunkBytes < kLeastChunkBytes || !before.reclaiming)
+        return false;
     const std::uint64_t unpaid = Less(chunkBytes, Less(before.free, now.free));
     const std::uint64_t released = Less(before.cache, now.cache);
     return unpaid * kUnpaidShareDivisor >= chunkBytes && released * kReleasedShareDivisor < unpaid;

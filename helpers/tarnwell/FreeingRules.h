@@ -89,6 +89,10 @@ struct Room {
     std::uint64_t cache = 0;
     std::uint64_t aboveFloor = 0;
     std::optional<std::uint64_t> aboveCgroupFloor;
+    // Free memory is down to where the kernel reclaims: under the floor's
+    // size, well above the kernel's watermarks and well below what other
+    // programs' comings and goings move.
+    bool reclaiming = false;
 };
 
 Room RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup);

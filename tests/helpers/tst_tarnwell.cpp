@@ -720,39 +720,49 @@ void TarnwellTest::appliesStopRules()
 
 void TarnwellTest::appliesPressureRules_data()
 {
+    QTest::addColumn<qulonglong>("freeMiB");
     QTest::addColumn<std::vector<PressureStep>>("steps");
     QTest::addColumn<QString>("rule");
 
-    // The fixture machine: 16504 MiB free, 7000 MiB of clean cache, asked
-    // for all of it.
+    // The fixture machine: 16504 MiB free unless the row says less (its
+    // floor is 723 MiB), 6742 MiB of clean cache, asked for all of it.
+    const qulonglong plenty = 0;
+    const qulonglong little = 600;
     const PressureStep fast{128, 128, 0, 20};
     const PressureStep slow{128, 128, 0, 120};
     const PressureStep reclaiming{128, 0, 128, 40};
-    QTest::newRow("free memory pays, fast enough to reach the cache") << std::vector<PressureStep>{fast, fast}
-                                                                        << "";
-    QTest::newRow("free memory pays, too slowly to reach the cache") << std::vector<PressureStep>{slow}
-                                                                       << "out-of-reach";
-    QTest::newRow("reclaim pays") << std::vector<PressureStep>{fast, reclaiming, reclaiming} << "";
+    QTest::newRow("free memory pays, fast enough to reach the cache")
+        << plenty << std::vector<PressureStep>{fast, fast} << "";
+    QTest::newRow("free memory pays, too slowly to reach the cache")
+        << plenty << std::vector<PressureStep>{slow} << "out-of-reach";
+    QTest::newRow("reclaim pays") << little << std::vector<PressureStep>{fast, reclaiming, reclaiming} << "";
     QTest::newRow("slow once reclaim has begun is for the deadline to judge")
-        << std::vector<PressureStep>{reclaiming, PressureStep{128, 0, 128, 2000}} << "";
-    QTest::newRow("nothing comes back") << std::vector<PressureStep>{fast, PressureStep{128, 0, 0, 20}}
+        << little << std::vector<PressureStep>{reclaiming, PressureStep{128, 0, 128, 2000}} << "";
+    QTest::newRow("nothing comes back") << little << std::vector<PressureStep>{fast, PressureStep{128, 0, 0, 20}}
                                         << "no-progress";
-    QTest::newRow("a quarter back is progress") << std::vector<PressureStep>{PressureStep{128, 0, 32, 20}} << "";
-    QTest::newRow("less than a quarter back") << std::vector<PressureStep>{PressureStep{128, 0, 31, 20}}
+    QTest::newRow("a quarter back is progress")
+        << little << std::vector<PressureStep>{PressureStep{128, 0, 32, 20}} << "";
+    QTest::newRow("less than a quarter back") << little << std::vector<PressureStep>{PressureStep{128, 0, 31, 20}}
                                               << "no-progress";
     QTest::newRow("half paid by free memory, the rest from nowhere")
-        << std::vector<PressureStep>{PressureStep{128, 64, 0, 20}} << "no-progress";
-    QTest::newRow("more than half paid by free memory") << std::vector<PressureStep>{PressureStep{128, 65, 0, 20}}
-                                                        << "";
-    QTest::newRow("small last chunks are not judged") << std::vector<PressureStep>{PressureStep{3, 0, 0, 1}} << "";
+        << little << std::vector<PressureStep>{PressureStep{128, 64, 0, 20}} << "no-progress";
+    QTest::newRow("more than half paid by free memory")
+        << little << std::vector<PressureStep>{PressureStep{128, 65, 0, 20}} << "";
+    QTest::newRow("nothing comes back while much is free: others freed memory")
+        << plenty << std::vector<PressureStep>{PressureStep{128, 0, 0, 20}} << "";
+    QTest::newRow("small last chunks are not judged")
+        << little << std::vector<PressureStep>{PressureStep{3, 0, 0, 1}} << "";
 }
 
 void TarnwellTest::appliesPressureRules()
 {
+    QFETCH(qulonglong, freeMiB);
     QFETCH(std::vector<PressureStep>, steps);
     QFETCH(QString, rule);
 
-    const MemInfo memory = FixtureMemInfo();
+    MemInfo memory = FixtureMemInfo();
+    if (freeMiB)
+        memory.free = freeMiB * kMiB;
     const Observation start{memory, std::get<VmCounters>(ParseVmStat(Fixture("vmstat.txt"))), std::nullopt, {}};
     StopRules rules(start, kPage, memory.free + 7000 * kMiB);
     QCOMPARE(qulonglong(rules.wantedCache()), qulonglong(ReclaimableFileCache(memory)));
