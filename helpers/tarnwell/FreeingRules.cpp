@@ -11,11 +11,13 @@ constexpr std::uint64_t kLeastFloor = 256 * Tarnwell::kMebibyte;
 constexpr int kStalledChunksToStop = 2;
 constexpr std::uint64_t kCounterLag = 8 * Tarnwell::kMebibyte;
 constexpr std::uint64_t kReleaseMicrosecondsPerGibibyte = 250000;
-// A chunk that free memory did not pay for half of has had to reclaim; one
-// that got less than a quarter of that back from the cache found next to
-// none there.
+// A chunk that free memory could not have paid for, and did not pay half
+// of, had to reclaim; one that got less than a quarter of that back from
+// the cache found next to none there. It takes two such chunks in a row, as
+// other programs' exits can make one look so.
 constexpr std::uint64_t kUnpaidShareDivisor = 2;
 constexpr std::uint64_t kReleasedShareDivisor = 4;
+constexpr int kFruitlessChunksToStop = 2;
 // Counters move while the run reads them: a run that touched its whole
 // target and saw seven eighths of the wanted cache go has freed it.
 constexpr std::uint64_t kReachedNumerator = 7;
@@ -85,18 +87,15 @@ std::uint64_t Tarnwell::AvailableFloor(std::uint64_t memTotal)
 
 Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup)
 {
-    const std::uint64_t floor = AvailableFloor(memory.total);
-    Room room{memory.free, ReclaimableFileCache(memory), Less(memory.available, floor + kCounterLag), std::nullopt,
-              memory.free <= floor};
+    Room room{memory.free, ReclaimableFileCache(memory),
+              Less(memory.available, AvailableFloor(memory.total) + kCounterLag), std::nullopt};
     if (!cgroup)
         return room;
     const std::uint64_t cgroupFree = Less(cgroup->limit, cgroup->usage);
-    const std::uint64_t cgroupFloor = AvailableFloor(cgroup->limit);
-    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, cgroupFloor + kCounterLag);
+    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, AvailableFloor(cgroup->limit) + kCounterLag);
     if (cgroupFree < room.free) {
         room.free = cgroupFree;
         room.cache = cgroup->reclaimable;
-        room.reclaiming = cgroupFree <= cgroupFloor;
     }
     return room;
 }
@@ -121,7 +120,7 @@ Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint6
     const std::uint64_t bytes =
         std::min({kChunkBytes, left, room.aboveFloor, room.aboveCgroupFloor.value_or(kChunkBytes)}) / pageSize *
         pageSize;
-    return {bytes, std::nullopt, room.free >= bytes + kChunkBytes};
+    return {bytes, std::nullopt};
 }
 
 std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable)
@@ -179,7 +178,7 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
     touched_ += chunk.bytes;
     touchTime_ += chunk.time;
     const Room room = RoomOf(now.memory, now.cgroup);
-    const bool freedNothing = target_ && FreedNothing(room, chunk.bytes);
+    fruitlessChunks_ = target_ && FreedNothing(room, chunk.bytes) ? fruitlessChunks_ + 1 : 0;
     previous_ = now;
 
     if (now.memory.available <= AvailableFloor(now.memory.total))
@@ -192,7 +191,7 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
         return StopRule::Refaults;
     if (stalledChunks_ >= kStalledChunksToStop)
         return StopRule::Pressure;
-    if (freedNothing)
+    if (fruitlessChunks_ >= kFruitlessChunksToStop)
         return StopRule::NoProgress;
     if (target_ && OutOfReach(room, chunk.elapsed))
         return StopRule::OutOfReach;
@@ -212,7 +211,7 @@ bool Tarnwell::StopRules::StalledOverHalf(const Observation& now, Microseconds c
 bool Tarnwell::StopRules::FreedNothing(const Room& now, std::uint64_t chunkBytes) const
 {
     const Room before = RoomOf(previous_.memory, previous_.cgroup);
-    if (chunkBytes < kLeastChunkBytes || !before.reclaiming)
+    if (chunkBytes < kLeastChunkBytes || before.free >= chunkBytes)
         return false;
     const std::uint64_t unpaid = Less(chunkBytes, Less(before.free, now.free));
     const std::uint64_t released = Less(before.cache, now.cache);

@@ -89,10 +89,6 @@ struct Room {
     std::uint64_t cache = 0;
     std::uint64_t aboveFloor = 0;
     std::optional<std::uint64_t> aboveCgroupFloor;
-    // Free memory is down to where the kernel reclaims: under the floor's
-    // size, well above the kernel's watermarks and well below what other
-    // programs' comings and goings move.
-    bool reclaiming = false;
 };
 
 Room RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup);
@@ -104,9 +100,6 @@ std::uint64_t WantedCache(std::uint64_t target, const Room& room);
 struct ChunkPlan {
     std::uint64_t bytes = 0;
     std::optional<StopRule> stop;
-    // Huge pages fault in twice as fast but may wait for compaction once
-    // reclaim has begun, so only chunks that free memory pays for use them.
-    bool hugePages = false;
 };
 
 // The next piece of anonymous memory to touch, from a fresh reading: no
@@ -190,6 +183,7 @@ private:
     std::uint64_t touched_ = 0;
     Microseconds touchTime_{};
     int stalledChunks_ = 0;
+    int fruitlessChunks_ = 0;
 };
 
 }

@@ -99,7 +99,10 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
         const Clock::time_point chunkStart = Clock::now();
         const Microseconds budget =
             TouchBudget(Since(started), ReleaseEstimate(toucher.touched() + plan.bytes, touchTime));
-        const std::int64_t touched = toucher.Touch(plan.bytes, plan.hugePages, chunkStart + budget);
+        // Huge pages fault in twice as fast, but on a machine whose free
+        // memory is fragmented every fault waits for compaction, which the
+        // pressure rule rightly takes for a stalling machine.
+        const std::int64_t touched = toucher.Touch(plan.bytes, false, chunkStart + budget);
         if (touched < 0)
             return Failure{Errno("touching memory")};
         const Microseconds chunkTime = Since(chunkStart);

@@ -519,32 +519,30 @@ void TarnwellTest::sizesPressureChunks_data()
     QTest::addColumn<QList<qulonglong>>("cgroup");
     QTest::addColumn<qulonglong>("bytes");
     QTest::addColumn<QString>("stop");
-    QTest::addColumn<bool>("hugePages");
 
     // 24000 MiB in all: the floor is 720 MiB; free memory is half of what
     // is available.
     const QList<qulonglong> none;
-    QTest::newRow("full chunk") << 20000ULL << 0ULL << 20000ULL << none << 128 * kMiB << "" << true;
-    QTest::newRow("rest of the target") << 20000ULL << 19950ULL << 20000ULL << none << 50 * kMiB << "" << true;
-    QTest::newRow("target reached") << 20000ULL << 20000ULL << 5000ULL << none << 0ULL << "" << false;
-    QTest::newRow("past the target") << 100ULL << 128ULL << 5000ULL << none << 0ULL << "" << false;
+    QTest::newRow("full chunk") << 20000ULL << 0ULL << 20000ULL << none << 128 * kMiB << "";
+    QTest::newRow("rest of the target") << 20000ULL << 19950ULL << 20000ULL << none << 50 * kMiB << "";
+    QTest::newRow("target reached") << 20000ULL << 20000ULL << 5000ULL << none << 0ULL << "";
+    QTest::newRow("past the target") << 100ULL << 128ULL << 5000ULL << none << 0ULL << "";
     QTest::newRow("what is left above the floor and the lag")
-        << 20000ULL << 9000ULL << 760ULL << none << 32 * kMiB << "" << true;
-    QTest::newRow("the least chunk above them") << 20000ULL << 9000ULL << 732ULL << none << 4 * kMiB << ""
-                                                << true;
+        << 20000ULL << 9000ULL << 760ULL << none << 32 * kMiB << "";
+    QTest::newRow("the least chunk above them") << 20000ULL << 9000ULL << 732ULL << none << 4 * kMiB << "";
     QTest::newRow("less than the least chunk") << 20000ULL << 9000ULL << 731ULL << none << 0ULL
-                                               << "available-floor" << false;
+                                               << "available-floor";
     QTest::newRow("within the lag of the floor") << 20000ULL << 9000ULL << 728ULL << none << 0ULL
-                                                 << "available-floor" << false;
-    QTest::newRow("at the floor") << 20000ULL << 9000ULL << 720ULL << none << 0ULL << "available-floor" << false;
+                                                 << "available-floor";
+    QTest::newRow("at the floor") << 20000ULL << 9000ULL << 720ULL << none << 0ULL << "available-floor";
     QTest::newRow("below the floor, moved by others")
-        << 20000ULL << 0ULL << 500ULL << none << 0ULL << "available-floor" << false;
+        << 20000ULL << 0ULL << 500ULL << none << 0ULL << "available-floor";
     QTest::newRow("cgroup room smaller") << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 752, 0}
-                                         << 8 * kMiB << "" << true;
-    QTest::newRow("cgroup cache is room, reclaim needs small pages")
-        << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1000, 400} << 128 * kMiB << "" << false;
+                                         << 8 * kMiB << "";
+    QTest::newRow("cgroup cache is room")
+        << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1000, 400} << 128 * kMiB << "";
     QTest::newRow("cgroup full") << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1010, 0} << 0ULL
-                                 << "cgroup-limit" << false;
+                                 << "cgroup-limit";
 }
 
 void TarnwellTest::sizesPressureChunks()
@@ -555,7 +553,6 @@ void TarnwellTest::sizesPressureChunks()
     QFETCH(QList<qulonglong>, cgroup);
     QFETCH(qulonglong, bytes);
     QFETCH(QString, stop);
-    QFETCH(bool, hugePages);
 
     std::optional<CgroupFigures> figures;
     if (!cgroup.isEmpty())
@@ -564,7 +561,6 @@ void TarnwellTest::sizesPressureChunks()
         NextPressureChunk(targetMiB * kMiB, touchedMiB * kMiB, RoomOf(Memory(24000, availableMiB), figures), kPage);
     QCOMPARE(qulonglong(plan.bytes), bytes);
     QCOMPARE(RuleName(plan.stop), stop);
-    QCOMPARE(plan.hugePages, hugePages);
     QCOMPARE(plan.bytes % kPage, 0ULL);
 }
 
@@ -727,31 +723,34 @@ void TarnwellTest::appliesPressureRules_data()
     // The fixture machine: 16504 MiB free unless the row says less (its
     // floor is 723 MiB), 6742 MiB of clean cache, asked for all of it.
     const qulonglong plenty = 0;
-    const qulonglong little = 600;
+    const qulonglong little = 100;
     const PressureStep fast{128, 128, 0, 20};
     const PressureStep slow{128, 128, 0, 120};
     const PressureStep reclaiming{128, 0, 128, 40};
+    const PressureStep fruitless{128, 0, 0, 20};
     QTest::newRow("free memory pays, fast enough to reach the cache")
         << plenty << std::vector<PressureStep>{fast, fast} << "";
     QTest::newRow("free memory pays, too slowly to reach the cache")
         << plenty << std::vector<PressureStep>{slow} << "out-of-reach";
-    QTest::newRow("reclaim pays") << little << std::vector<PressureStep>{fast, reclaiming, reclaiming} << "";
+    QTest::newRow("reclaim pays") << little << std::vector<PressureStep>{reclaiming, reclaiming} << "";
     QTest::newRow("slow once reclaim has begun is for the deadline to judge")
         << little << std::vector<PressureStep>{reclaiming, PressureStep{128, 0, 128, 2000}} << "";
-    QTest::newRow("nothing comes back") << little << std::vector<PressureStep>{fast, PressureStep{128, 0, 0, 20}}
-                                        << "no-progress";
-    QTest::newRow("a quarter back is progress")
-        << little << std::vector<PressureStep>{PressureStep{128, 0, 32, 20}} << "";
-    QTest::newRow("less than a quarter back") << little << std::vector<PressureStep>{PressureStep{128, 0, 31, 20}}
+    QTest::newRow("nothing comes back twice") << little << std::vector<PressureStep>{fruitless, fruitless}
                                               << "no-progress";
+    QTest::newRow("nothing comes back once") << little << std::vector<PressureStep>{fruitless, reclaiming} << "";
+    QTest::newRow("a quarter back is progress")
+        << little << std::vector<PressureStep>{PressureStep{128, 0, 32, 20}, PressureStep{128, 0, 32, 20}} << "";
+    QTest::newRow("less than a quarter back")
+        << little << std::vector<PressureStep>{PressureStep{128, 0, 31, 20}, PressureStep{128, 0, 31, 20}}
+        << "no-progress";
     QTest::newRow("half paid by free memory, the rest from nowhere")
-        << little << std::vector<PressureStep>{PressureStep{128, 64, 0, 20}} << "no-progress";
+        << little << std::vector<PressureStep>{PressureStep{128, 64, 0, 20}, fruitless} << "no-progress";
     QTest::newRow("more than half paid by free memory")
-        << little << std::vector<PressureStep>{PressureStep{128, 65, 0, 20}} << "";
-    QTest::newRow("nothing comes back while much is free: others freed memory")
-        << plenty << std::vector<PressureStep>{PressureStep{128, 0, 0, 20}} << "";
+        << little << std::vector<PressureStep>{PressureStep{128, 65, 0, 20}, fruitless} << "";
+    QTest::newRow("nothing comes back while free memory could pay: others freed memory")
+        << plenty << std::vector<PressureStep>{fruitless, fruitless} << "";
     QTest::newRow("small last chunks are not judged")
-        << little << std::vector<PressureStep>{PressureStep{3, 0, 0, 1}} << "";
+        << little << std::vector<PressureStep>{PressureStep{3, 0, 0, 1}, PressureStep{3, 0, 0, 1}} << "";
 }
 
 void TarnwellTest::appliesPressureRules()
