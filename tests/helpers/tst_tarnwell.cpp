@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sched.h>
 #include <string>
@@ -260,6 +261,7 @@ private slots:
     void isBusyWhileAnotherRunPresses();
     void waitsForItsTurn();
     void goesOnWithoutThreads();
+    void endsInTimeOnABusyCpu();
     void readsProcWithinBounds_data();
     void readsProcWithinBounds();
 
@@ -1232,6 +1234,45 @@ void TarnwellTest::goesOnWithoutThreads()
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
     QVERIFY(cgroup.FileCache() + 64 * kMiB < cacheBefore);
+}
+
+void TarnwellTest::endsInTimeOnABusyCpu()
+{
+    if (!pressureMethod_)
+        QSKIP("the tool frees by cgroup reclaim here");
+    MemoryCgroup cgroup(kCgroupLimit);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QVERIFY(cgroup.FillPageCache(scratch.filePath(QStringLiteral("fill")), kCgroupFill));
+
+    // Twelve busy loops share the tool's one CPU with it.
+    cpu_set_t allowed;
+    QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = CPU_SETSIZE - 1;
+    while (cpu > 0 && !CPU_ISSET(cpu, &allowed))
+        --cpu;
+    const auto pin = [cpu] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            ::_exit(124);
+    };
+    std::vector<std::unique_ptr<QProcess>> loops;
+    for (int i = 0; i < 12; ++i) {
+        loops.push_back(std::make_unique<QProcess>());
+        loops.back()->setChildProcessModifier(pin);
+        loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(loops.back()->waitForStarted());
+    }
+    const ToolRun run = RunTool({QString::number(kCgroupCount)}, [&](QProcess& tool) { cgroup.Enter(tool, pin); });
+    loops.clear();
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(Outcome(run).startsWith(QStringLiteral("result=")), run.output.constData());
+    QVERIFY2(run.milliseconds < 19000, qPrintable(QString::number(run.milliseconds)));
 }
 
 void TarnwellTest::readsProcWithinBounds_data()
