@@ -100,9 +100,15 @@ Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<Cgrou
     return room;
 }
 
+std::uint64_t Tarnwell::ReachableCache(const Room& room)
+{
+    const std::uint64_t aboveFloors = std::min(room.aboveFloor, room.aboveCgroupFloor.value_or(room.aboveFloor));
+    return std::min(room.cache, Less(aboveFloors, room.free));
+}
+
 std::uint64_t Tarnwell::WantedCache(std::uint64_t target, const Room& room)
 {
-    return std::min(room.cache, Less(target, room.free));
+    return std::min(ReachableCache(room), Less(target, room.free));
 }
 
 Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint64_t touched, const Room& room,
@@ -225,9 +231,8 @@ bool Tarnwell::StopRules::OutOfReach(const Room& now, Microseconds elapsed) cons
     const std::uint64_t released = Less(RoomOf(start_.memory, start_.cgroup).cache, now.cache);
     if (released >= std::min(kChunkBytes, wanted_ / 4) || touched_ == 0 || touchTime_.count() <= 0)
         return false;
-    const std::uint64_t reachable = std::min(now.aboveFloor, now.aboveCgroupFloor.value_or(now.aboveFloor));
-    const std::uint64_t toTouch = std::min(now.free + WantedCache(Less(*target_, touched_), now), reachable);
-    if (toTouch <= now.free)
+    const std::uint64_t toTouch = now.free + WantedCache(Less(*target_, touched_), now);
+    if (toTouch == now.free)
         return true;
     const auto needed = Microseconds(static_cast<Microseconds::rep>(
         static_cast<double>(toTouch) * static_cast<double>(touchTime_.count()) / static_cast<double>(touched_)));

@@ -93,8 +93,13 @@ struct Room {
 
 Room RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup);
 
+// The clean cache pressing can free before a floor stops it: once free
+// memory is used up, what is left above the floors. MemAvailable counts the
+// cache as available, so the floor keeps about its own size of it.
+std::uint64_t ReachableCache(const Room& room);
+
 // The clean cache a count can free: what it asks for beyond the memory that
-// is free already, at most the cache there is.
+// is free already, at most the cache in reach.
 std::uint64_t WantedCache(std::uint64_t target, const Room& room);
 
 struct ChunkPlan {

@@ -83,6 +83,9 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
     const Room startRoom = RoomOf(start.memory, start.cgroup);
     if (target <= startRoom.free)
         return Ending{Ending::NothingToDo, {}, Reason::AlreadyFree};
+    // Pressing would use up all free memory only to meet the floor first.
+    if (ReachableCache(startRoom) < kLeastCacheWorthFreeing)
+        return Ending{Ending::NothingToDo, {}, Reason::LittleCache};
     if (!OfferToOomKiller())
         return Failure{Errno(kOomScoreAdjPath)};
     StopRules rules(start, pageSize, target);
@@ -114,7 +117,8 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
         if (std::optional<RunResult> end = AfterChunk(rules, chunk, latest, limits))
             return *end;
     }
-    const std::uint64_t released = startRoom.cache - std::min(startRoom.cache, RoomOf(latest.memory, latest.cgroup).cache);
+    const std::uint64_t left = RoomOf(latest.memory, latest.cgroup).cache;
+    const std::uint64_t released = startRoom.cache > left ? startRoom.cache - left : 0;
     return ReachedWantedCache(released, rules.wantedCache()) ? Ending{} : Stopped(StopRule::NoProgress);
 }
 

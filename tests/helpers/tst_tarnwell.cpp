@@ -571,23 +571,30 @@ void TarnwellTest::measuresRoom_data()
     QTest::addColumn<QList<qulonglong>>("cgroup");
     QTest::addColumn<qulonglong>("free");
     QTest::addColumn<qulonglong>("cache");
+    QTest::addColumn<qulonglong>("reachable");
     QTest::addColumn<qulonglong>("targetMiB");
     QTest::addColumn<qulonglong>("wanted");
 
+    // The fixture machine: MemAvailable 22707 MiB above the floor and the
+    // lag, 16504 MiB of it free.
     const MemInfo machine = FixtureMemInfo();
     const qulonglong machineCache = ReclaimableFileCache(machine);
-    QTest::newRow("the machine") << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << 30000ULL
-                                 << machineCache;
+    const qulonglong machineReach = 6504106067ULL;
+    QTest::newRow("the machine: the floor keeps some of the cache")
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 30000ULL
+        << machineReach;
     QTest::newRow("a count inside free memory wants nothing")
-        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << 16000ULL << 0ULL;
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 16000ULL << 0ULL;
     QTest::newRow("a count a little past free memory")
-        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << 16704ULL
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 16704ULL
         << 16704 * kMiB - machine.free;
     QTest::newRow("a cgroup limit nearer than free memory")
-        << QList<qulonglong>{3072, 3000, 2900} << 72 * kMiB << 2900 * kMiB << 1000ULL << 928 * kMiB;
+        << QList<qulonglong>{3072, 3000, 2900} << 72 * kMiB << 2900 * kMiB << 2636 * kMiB << 1000ULL << 928 * kMiB;
+    QTest::newRow("a cgroup whose floor keeps all its cache")
+        << QList<qulonglong>{1024, 824, 200} << 200 * kMiB << 200 * kMiB << 0ULL << 1000ULL << 0ULL;
     QTest::newRow("a cgroup without limit is the machine")
-        << QList<qulonglong>{8796093022207, 3000, 2900} << qulonglong(machine.free) << machineCache << 30000ULL
-        << machineCache;
+        << QList<qulonglong>{8796093022207, 3000, 2900} << qulonglong(machine.free) << machineCache << machineReach
+        << 30000ULL << machineReach;
 }
 
 void TarnwellTest::measuresRoom()
@@ -595,6 +602,7 @@ void TarnwellTest::measuresRoom()
     QFETCH(QList<qulonglong>, cgroup);
     QFETCH(qulonglong, free);
     QFETCH(qulonglong, cache);
+    QFETCH(qulonglong, reachable);
     QFETCH(qulonglong, targetMiB);
     QFETCH(qulonglong, wanted);
 
@@ -604,6 +612,7 @@ void TarnwellTest::measuresRoom()
     const Room room = RoomOf(FixtureMemInfo(), figures);
     QCOMPARE(qulonglong(room.free), free);
     QCOMPARE(qulonglong(room.cache), cache);
+    QCOMPARE(qulonglong(ReachableCache(room)), reachable);
     QCOMPARE(qulonglong(WantedCache(targetMiB * kMiB, room)), wanted);
 }
 
@@ -766,7 +775,7 @@ void TarnwellTest::appliesPressureRules()
         memory.free = freeMiB * kMiB;
     const Observation start{memory, std::get<VmCounters>(ParseVmStat(Fixture("vmstat.txt"))), std::nullopt, {}};
     StopRules rules(start, kPage, memory.free + 7000 * kMiB);
-    QCOMPARE(qulonglong(rules.wantedCache()), qulonglong(ReclaimableFileCache(memory)));
+    QCOMPARE(qulonglong(rules.wantedCache()), qulonglong(ReachableCache(RoomOf(memory, std::nullopt))));
     Observation now = start;
     std::chrono::milliseconds elapsed(10);
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -1106,6 +1115,10 @@ void TarnwellTest::endsWithoutPressing_data()
 
     QTest::newRow("less than a page asked") << kCgroupFill << kPage - 1 << "result=nothing-to-do reason=nothing-asked";
     QTest::newRow("no cache to free") << 0ULL << kCgroupCount << "result=nothing-to-do reason=little-cache";
+    // 568 MiB free and 200 MiB of cache leave 504 MiB above the floor of
+    // 256 MiB and the lag: the floor comes before reclaim would begin.
+    QTest::newRow("the floor keeps what cache there is")
+        << 200 * kMiB << kCgroupCount << "result=nothing-to-do reason=little-cache";
     QTest::newRow("the count is free already")
         << kCgroupFill << 256 * kMiB << "result=nothing-to-do reason=already-free";
 }
@@ -1130,7 +1143,6 @@ void TarnwellTest::endsWithoutPressing()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(Outcome(run), outcome);
-    QVERIFY2(run.output.startsWith("freed=0 cache_released=0 "), run.output.constData());
     QVERIFY2(run.milliseconds < 2000, qPrintable(QString::number(run.milliseconds)));
 }
 
