@@ -17,16 +17,12 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <variant>
@@ -139,41 +135,52 @@ QString Outcome(const ToolRun& run)
     return match.hasMatch() ? match.captured(2) : QStringLiteral("unreadable line: ") + QString::fromLatin1(run.output);
 }
 
-// The machine's claim on pressure runs, held by the test as another run
-// would hold it.
-class HeldClaim {
-public:
-    HeldClaim() : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, kPressureClaimName.data(), kPressureClaimName.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + kPressureClaimName.size());
-        held_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-    }
-    ~HeldClaim() { Release(); }
-    HeldClaim(const HeldClaim&) = delete;
-    HeldClaim& operator=(const HeldClaim&) = delete;
-
-    bool held() const { return held_; }
-    void Release()
-    {
-        if (socket_ >= 0)
-            ::close(socket_);
-        socket_ = -1;
-        held_ = false;
-    }
-
-private:
-    int socket_;
-    bool held_ = false;
-};
+// The machine's claim on pressure runs, taken by the test as another run
+// would take it.
+std::unique_ptr<PressureClaim> HoldClaim()
+{
+    return std::make_unique<PressureClaim>(PressureClaim::Clock::now());
+}
 
 // A cgroup whose limit leaves a run little free memory and a page cache to
 // press out, so that it presses for real without pressing the machine.
 constexpr qulonglong kCgroupLimit = 768 * kMiB;
 constexpr qulonglong kCgroupFill = 400 * kMiB;
 constexpr qulonglong kCgroupCount = 600 * kMiB;
+
+// A memory cgroup of the test's own with its page cache filled, where the
+// tool presses for real without pressing the machine.
+class FilledCgroup {
+public:
+    FilledCgroup(bool pressureMethod, qulonglong fill)
+        : cgroup_(kCgroupLimit), scratch_(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"))
+    {
+        unavailable_ = pressureMethod ? cgroup_.unavailable() : QStringLiteral("the tool frees by cgroup reclaim here");
+        if (!unavailable_.isEmpty())
+            return;
+        filled_ = scratch_.isValid() &&
+                  (fill == 0 || cgroup_.FillPageCache(scratch_.filePath(QStringLiteral("fill")), fill));
+        cacheBefore_ = cgroup_.FileCache();
+    }
+
+    QString unavailable() const { return unavailable_; }
+    bool filled() const { return filled_; }
+    // More than 64 MiB of the cgroup's cache went since the fill.
+    bool CacheFell() const { return cgroup_.FileCache() + 64 * kMiB < cacheBefore_; }
+
+    // Runs the tool in the cgroup; inChild runs in the child before exec.
+    ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}) const
+    {
+        return RunTool({QString::number(count)}, [&](QProcess& tool) { cgroup_.Enter(tool, inChild); });
+    }
+
+private:
+    MemoryCgroup cgroup_;
+    QTemporaryDir scratch_;
+    QString unavailable_;
+    bool filled_ = false;
+    qulonglong cacheBefore_ = 0;
+};
 
 }
 
@@ -1129,16 +1136,11 @@ void TarnwellTest::endsWithoutPressing()
     QFETCH(qulonglong, count);
     QFETCH(QString, outcome);
 
-    if (!pressureMethod_)
-        QSKIP("the tool frees by cgroup reclaim here");
-    MemoryCgroup cgroup(kCgroupLimit);
+    const FilledCgroup cgroup(pressureMethod_, fill);
     if (!cgroup.unavailable().isEmpty())
         QSKIP(qPrintable(cgroup.unavailable()));
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    if (fill)
-        QVERIFY(cgroup.FillPageCache(scratch.filePath(QStringLiteral("fill")), fill));
-    const ToolRun run = RunTool({QString::number(count)}, [&](QProcess& tool) { cgroup.Enter(tool); });
+    QVERIFY(cgroup.filled());
+    const ToolRun run = cgroup.Run(count);
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
@@ -1148,31 +1150,24 @@ void TarnwellTest::endsWithoutPressing()
 
 void TarnwellTest::freesPageCacheAboveFloor()
 {
-    if (!pressureMethod_)
-        QSKIP("the tool frees by cgroup reclaim here");
-    MemoryCgroup cgroup(kCgroupLimit);
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
     if (!cgroup.unavailable().isEmpty())
         QSKIP(qPrintable(cgroup.unavailable()));
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(cgroup.FillPageCache(scratch.filePath(QStringLiteral("fill")), kCgroupFill));
-    const qulonglong cacheBefore = cgroup.FileCache();
+    QVERIFY(cgroup.filled());
     QFile memInfo(QStringLiteral("/proc/meminfo"));
     QVERIFY(memInfo.open(QIODevice::ReadOnly));
     const auto machine = ParseMemInfo(memInfo.readAll().toStdString());
     QVERIFY(std::holds_alternative<MemInfo>(machine));
     const std::uint64_t floor = AvailableFloor(std::get<MemInfo>(machine).total);
 
-    const ToolRun run = RunTool({QString::number(kCgroupCount)}, [&](QProcess& tool) { cgroup.Enter(tool); });
+    const ToolRun run = cgroup.Run(kCgroupCount);
     qInfo("tarnwell: %s in %lld ms", run.output.trimmed().constData(), run.milliseconds);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
     // The limit comes before the count: 768 MiB less 400 MiB of cache and
     // the floor of 256 MiB leave about 490 MiB to touch.
     QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
-    const qulonglong cacheAfter = cgroup.FileCache();
-    QVERIFY2(cacheAfter + 64 * kMiB < cacheBefore,
-             qPrintable(QStringLiteral("%1 -> %2").arg(cacheBefore).arg(cacheAfter)));
+    QVERIFY(cgroup.CacheFell());
     if (run.lowestAvailable)
         QVERIFY2(*run.lowestAvailable >= floor, qPrintable(QStringLiteral("MemAvailable fell to %1, the floor is %2")
                                                                .arg(*run.lowestAvailable)
@@ -1183,8 +1178,8 @@ void TarnwellTest::isBusyWhileAnotherRunPresses()
 {
     if (!pressureMethod_ || !ownClaims_)
         QSKIP("needs the pressure method and a network namespace of the test's own");
-    HeldClaim claim;
-    QVERIFY(claim.held());
+    const std::unique_ptr<PressureClaim> claim = HoldClaim();
+    QVERIFY(claim->held());
     const ToolRun run = RunTool({QString::number(256 * kMiB)});
 
     QCOMPARE(run.exitCode, 0);
@@ -1196,68 +1191,54 @@ void TarnwellTest::waitsForItsTurn()
 {
     if (!pressureMethod_ || !ownClaims_)
         QSKIP("needs the pressure method and a network namespace of the test's own");
-    MemoryCgroup cgroup(kCgroupLimit);
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
     if (!cgroup.unavailable().isEmpty())
         QSKIP(qPrintable(cgroup.unavailable()));
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(cgroup.FillPageCache(scratch.filePath(QStringLiteral("fill")), kCgroupFill));
-    const qulonglong cacheBefore = cgroup.FileCache();
+    QVERIFY(cgroup.filled());
 
-    HeldClaim claim;
-    QVERIFY(claim.held());
+    std::unique_ptr<PressureClaim> claim = HoldClaim();
+    QVERIFY(claim->held());
     std::thread otherRunEnds([&claim] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        claim.Release();
+        claim.reset();
     });
-    const ToolRun run = RunTool({QString::number(kCgroupCount)}, [&](QProcess& tool) { cgroup.Enter(tool); });
+    const ToolRun run = cgroup.Run(kCgroupCount);
     otherRunEnds.join();
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
-    QVERIFY(cgroup.FileCache() + 64 * kMiB < cacheBefore);
+    QVERIFY(cgroup.CacheFell());
     QVERIFY2(run.milliseconds >= 1000, qPrintable(QString::number(run.milliseconds)));
 }
 
 void TarnwellTest::goesOnWithoutThreads()
 {
-    if (!pressureMethod_)
-        QSKIP("the tool frees by cgroup reclaim here");
-    MemoryCgroup cgroup(kCgroupLimit);
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
     if (!cgroup.unavailable().isEmpty())
         QSKIP(qPrintable(cgroup.unavailable()));
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(cgroup.FillPageCache(scratch.filePath(QStringLiteral("fill")), kCgroupFill));
-    const qulonglong cacheBefore = cgroup.FileCache();
+    QVERIFY(cgroup.filled());
 
     // A user at the process limit: root is never held to it, so the run
     // gets a user id of its own that nothing else runs as.
     const uid_t user = static_cast<uid_t>(60000 + QCoreApplication::applicationPid() % 5000);
-    const ToolRun run = RunTool({QString::number(kCgroupCount)}, [&](QProcess& tool) {
-        cgroup.Enter(tool, [user] {
-            const rlimit one{1, 1};
-            if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
-                ::_exit(126);
-        });
+    const ToolRun run = cgroup.Run(kCgroupCount, [user] {
+        const rlimit one{1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(126);
     });
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
-    QVERIFY(cgroup.FileCache() + 64 * kMiB < cacheBefore);
+    QVERIFY(cgroup.CacheFell());
 }
 
 void TarnwellTest::endsInTimeOnABusyCpu()
 {
-    if (!pressureMethod_)
-        QSKIP("the tool frees by cgroup reclaim here");
-    MemoryCgroup cgroup(kCgroupLimit);
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
     if (!cgroup.unavailable().isEmpty())
         QSKIP(qPrintable(cgroup.unavailable()));
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(cgroup.FillPageCache(scratch.filePath(QStringLiteral("fill")), kCgroupFill));
+    QVERIFY(cgroup.filled());
 
     // Twelve busy loops share the tool's one CPU with it.
     cpu_set_t allowed;
@@ -1279,7 +1260,7 @@ void TarnwellTest::endsInTimeOnABusyCpu()
         loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
         QVERIFY(loops.back()->waitForStarted());
     }
-    const ToolRun run = RunTool({QString::number(kCgroupCount)}, [&](QProcess& tool) { cgroup.Enter(tool, pin); });
+    const ToolRun run = cgroup.Run(kCgroupCount, pin);
     loops.clear();
 
     QCOMPARE(run.exitCode, 0);
