@@ -27,6 +27,9 @@ using Microseconds = std::chrono::microseconds;
 // the end kEndReserve.
 constexpr Microseconds kDeadline = std::chrono::seconds(20);
 constexpr Microseconds kEndReserve = std::chrono::seconds(1);
+// A chunk is cut short after this long, so that on a starved CPU the first
+// one still measures the touch rate in time to give up within 2 s.
+constexpr Microseconds kLongestChunk = std::chrono::seconds(1);
 // How long a pressure run waits for another one to end before it gives up.
 constexpr Microseconds kLongestClaimWait = std::chrono::seconds(10);
 

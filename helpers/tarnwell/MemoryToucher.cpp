@@ -10,7 +10,7 @@ namespace {
 
 // Small enough that a deadline cuts a chunk short within milliseconds even
 // on a busy CPU, large enough to keep huge pages whole.
-constexpr std::size_t kSliceBytes = 8 * 1024 * 1024;
+constexpr std::size_t kSliceBytes = 2 * 1024 * 1024;
 
 void TouchPageByPage(char* start, std::size_t size, std::size_t pageSize)
 {

@@ -100,20 +100,21 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
         if (plan.bytes == 0)
             break;
         const Clock::time_point chunkStart = Clock::now();
-        const Microseconds budget =
+        const Microseconds untilDeadline =
             TouchBudget(Since(started), ReleaseEstimate(toucher.touched() + plan.bytes, touchTime));
         // Huge pages fault in twice as fast, but on a machine whose free
         // memory is fragmented every fault waits for compaction, which the
         // pressure rule rightly takes for a stalling machine.
-        const std::int64_t touched = toucher.Touch(plan.bytes, false, chunkStart + budget);
+        const std::int64_t touched =
+            toucher.Touch(plan.bytes, false, chunkStart + std::min(untilDeadline, kLongestChunk));
         if (touched < 0)
             return Failure{Errno("touching memory")};
         const Microseconds chunkTime = Since(chunkStart);
         touchTime += chunkTime;
-        if (static_cast<std::uint64_t>(touched) < plan.bytes)
+        if (static_cast<std::uint64_t>(touched) < plan.bytes && untilDeadline <= kLongestChunk)
             return Stopped(StopRule::Deadline);
-        const ChunkReport chunk{plan.bytes, chunkTime, Since(started),
-                                ReleaseEstimate(toucher.touched() + kChunkBytes, touchTime + chunkTime)};
+        const ChunkReport chunk{static_cast<std::uint64_t>(touched), chunkTime, Since(started),
+                                ReleaseEstimate(toucher.touched() + kChunkBytes, touchTime)};
         if (std::optional<RunResult> end = AfterChunk(rules, chunk, latest, limits))
             return *end;
     }

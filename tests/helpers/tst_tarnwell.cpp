@@ -1240,7 +1240,8 @@ void TarnwellTest::endsInTimeOnABusyCpu()
         QSKIP(qPrintable(cgroup.unavailable()));
     QVERIFY(cgroup.filled());
 
-    // Twelve busy loops share the tool's one CPU with it.
+    // Twelve busy loops share the tool's one CPU with it, and the tool
+    // yields to them.
     cpu_set_t allowed;
     QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
     int cpu = CPU_SETSIZE - 1;
@@ -1260,9 +1261,14 @@ void TarnwellTest::endsInTimeOnABusyCpu()
         loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
         QVERIFY(loops.back()->waitForStarted());
     }
-    const ToolRun run = cgroup.Run(kCgroupCount, pin);
+    const ToolRun run = cgroup.Run(kCgroupCount, [pin] {
+        pin();
+        if (::setpriority(PRIO_PROCESS, 0, 19) != 0)
+            ::_exit(123);
+    });
     loops.clear();
 
+    qInfo("tarnwell: %s in %lld ms", run.output.trimmed().constData(), run.milliseconds);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(Outcome(run).startsWith(QStringLiteral("result=")), run.output.constData());
     QVERIFY2(run.milliseconds < 19000, qPrintable(QString::number(run.milliseconds)));
