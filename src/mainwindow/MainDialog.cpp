@@ -119,6 +119,13 @@ void MainDialog::ConnectWorker()
     connect(worker, &QThread::finished, this, &MainDialog::OnFinished, Qt::QueuedConnection);
     connect(worker, &WorkerThread::terminated, this, &MainDialog::OnTerminated);
     connect(worker, &WorkerThread::Failed, this, &MainDialog::OnFailed);
+    connect(worker, &WorkerThread::NothingFreed, this, &MainDialog::NoteNothingFreed);
+}
+
+void MainDialog::NoteNothingFreed()
+{
+    if (runState == RunState::Running)
+        runState = RunState::NothingFreed;
 }
 
 void MainDialog::SetStyle(int style)
@@ -202,9 +209,11 @@ void MainDialog::OnFreeMem()
 
     UpdateStats(false);
     ui->widgetResult->hide();
-    ui->labelWait->show();
+    // Started first, the movie has its first frame when the label is laid
+    // out, so the window takes the wait's height in one step.
     if (movieWait)
         movieWait->start();
+    ui->labelWait->show();
     freeBefore = stats.value(StatsKey::Free).toLongLong();
     worker->Start(freeBefore, stats.value(StatsKey::Inactive).toLongLong());
     ui->pushButtonGo->setEnabled(false);
@@ -217,7 +226,9 @@ void MainDialog::OnFinished()
     timerHide.stop();
     ui->pushButtonGo->setEnabled(true);
     UpdateStats(false);
-    if (runState != RunState::Aborted) {
+    if (runState == RunState::NothingFreed) {
+        ui->labelReturned->setText(tr("N/A"));
+    } else {
         const qint64 freed = stats.value(StatsKey::Free).toLongLong() - freeBefore;
         ui->labelReturned->setText(FormatSizeString(qMax<qint64>(freed, 0)));
     }
@@ -239,7 +250,7 @@ void MainDialog::OnTerminated()
     qDebug("terminated");
     ui->labelReturned->setText(tr("N/A"));
     ShowResult();
-    runState = RunState::Aborted;
+    runState = RunState::NothingFreed;
 
     // An aborted worker is never started again.
     worker->deleteLater();
@@ -254,13 +265,17 @@ void MainDialog::OnTerminated()
 void MainDialog::OnFailed()
 {
     qDebug("Failed");
+    // The box is modal; the run's end is shown behind it meanwhile.
+    NoteNothingFreed();
     QMessageBox::warning(this, tr("Failed"), tr("Failed to free memory."));
 }
 
 void MainDialog::ShowResult()
 {
-    ui->widgetResult->show();
+    // Showing a widget lays its window out at once: with the wait still
+    // shown, the window would grow by the result for a moment.
     ui->labelWait->hide();
+    ui->widgetResult->show();
     if (movieWait)
         movieWait->stop();
 }

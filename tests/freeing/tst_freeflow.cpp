@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +58,28 @@ void WaitForEndedRuns(qlonglong runs)
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), runs, 10000);
 }
 
+// Every height a window is given while it lives.
+class ResizeRecorder : public QObject
+{
+public:
+    ResizeRecorder(QWidget& watched, QList<int>& seen)
+        : heights(seen)
+    {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            heights << static_cast<QResizeEvent*>(event)->size().height();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<int>& heights;
+};
+
 void Invoke(MainDialog& window, const char* slot)
 {
     QVERIFY(QMetaObject::invokeMethod(&window, slot));
@@ -83,6 +106,10 @@ private slots:
     void resultHiddenByResetAndByANewRequest();
     void abortShowsNotAvailableAndAFreshWorker();
     void toolThatCannotStartFails();
+    void toolLineDecidesWhetherAnythingWasFreed_data();
+    void toolLineDecidesWhetherAnythingWasFreed();
+    void failureShowsNothingFreedBehindTheBox();
+    void heightThroughARunNeverOvershoots();
     void toolThatWritesEarlyEndsTheRun();
     void requestDuringARunLeavesItAlone();
 
@@ -286,7 +313,102 @@ void TestFreeFlow::toolThatCannotStartFails()
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     QCOMPARE(text, QStringLiteral("Failed to free memory."));
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(0));
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
+}
+
+// The figures after each run say 1 GB more is free; only the tool knows
+// whether it gave that back or other programs did.
+void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("freed");
+
+    const QByteArray head = "freed=1024000000 cache_released=";
+    QTest::newRow("complete") << head + "1024000000 method=memory-pressure result=complete" << true;
+    QTest::newRow("stopped at the floor")
+        << head + "5634703360 method=memory-pressure result=stopped rule=available-floor" << true;
+    QTest::newRow("out of reach") << head + "0 method=memory-pressure result=stopped rule=out-of-reach" << false;
+    QTest::newRow("out of reach while others freed")
+        << head + "4096 method=memory-pressure result=stopped rule=out-of-reach" << false;
+    QTest::newRow("nothing to do") << head + "0 method=cgroup-reclaim result=nothing-to-do reason=little-cache"
+                                   << false;
+    QTest::newRow("busy") << head + "0 method=memory-pressure result=busy" << false;
+    QTest::newRow("stopped without releasing")
+        << head + "-285216768 method=memory-pressure result=stopped rule=deadline" << false;
+    QTest::newRow("complete without releasing") << head + "0 method=memory-pressure result=complete" << false;
+    QTest::newRow("a line of another form") << QByteArray("done") << true;
+}
+
+void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, freed);
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"),
+                               "mv \"${0%/*}/report.after\" \"${0%/*}/report\"; echo '" + line + "'"));
+
+    MainDialog window;
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(),
+             freed ? FormatSizeString(250000 * PageSize) : QStringLiteral("N/A"));
+    QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
+    QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(500000 * PageSize));
+}
+
+// A tool that gives up says why on its standard error, which nobody reads.
+void TestFreeFlow::failureShowsNothingFreedBehindTheBox()
+{
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"),
+                               "mv \"${0%/*}/report.after\" \"${0%/*}/report\"; echo 'tarnwell: no' >&2; exit 1"));
+    QString resultBehindTheBox;
+    MainDialog* shown = nullptr;
+    ModalWatcher watcher([&](QWidget* box) {
+        QTRY_VERIFY(!shown->findChild<QWidget*>(QStringLiteral("widgetResult"))->isHidden());
+        resultBehindTheBox = shown->findChild<QLabel*>(QStringLiteral("labelReturned"))->text();
+        PressButton(box, QMessageBox::Ok);
+    });
+    MainDialog window;
+    shown = &window;
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
+    QCOMPARE(resultBehindTheBox, QStringLiteral("N/A"));
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
+
+    // The next run that frees shows its amount again.
+    QVERIFY(WriteResource(QStringLiteral("report"), Report(250000)));
+    QVERIFY(WriteResource(QStringLiteral("report.after"), Report(500000)));
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
+    window.OnFreeMem();
+    WaitForEndedRuns(2);
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
+}
+
+// Every size the window takes from the request to the result is the size of
+// the wait or of the result: none holds both.
+void TestFreeFlow::heightThroughARunNeverOvershoots()
+{
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "sleep 0.5; " + EndingTool));
+    MainDialog window;
+    window.SetStyle(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int idleHeight = window.height();
+
+    QList<int> heights;
+    ResizeRecorder recorder(window, heights);
+    window.OnFreeMem();
+    const int waitHeight = window.height();
+    WaitForEndedRuns(1);
+    QTRY_VERIFY(!heights.isEmpty() && heights.last() != waitHeight);
+    const int resultHeight = heights.last();
+    QTest::qWait(200);
+
+    QVERIFY(waitHeight > idleHeight);
+    QVERIFY(resultHeight > idleHeight);
+    for (int height : std::as_const(heights))
+        QVERIFY2(height == waitHeight || height == resultHeight, qPrintable(QString::number(height)));
+    QCOMPARE(window.height(), resultHeight);
 }
 
 void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
