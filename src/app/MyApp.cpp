@@ -17,8 +17,10 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -204,14 +206,19 @@ void MyApp::OnSettingChanged()
         mainDialog->setWindowFlags(MainWindowFlags(stayOnTop, noTitleBar));
 
     const int style = chosen.value(SettingsKey::WindowStyle).toInt();
-    if (style != settings.value(SettingsKey::WindowStyle).toInt())
+    bool remade = reframed;
+    if (style != settings.value(SettingsKey::WindowStyle).toInt()) {
+        // Gaining or losing its see-through background makes the window anew.
+        const QPointer<QWindow> handle = mainDialog->windowHandle();
         SetStyle(style);
+        remade = remade || handle != mainDialog->windowHandle();
+    }
 
     // New flags hide the window; any change brings it back to the front.
     if (wasVisible) {
         mainDialog->setVisible(true);
         mainDialog->raise();
-        if (reframed)
+        if (remade)
             KeepFramePosition(mainDialog, position);
         else
             mainDialog->move(position);

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QStyleOption>
 #include <QUrl>
 
 namespace {
@@ -142,6 +143,27 @@ void MainDialog::SetStyle(int style)
     // nobody; a freeing run starts it when it shows the label.
     if (ui->labelWait->isVisible())
         movieWait->start();
+
+    SetTranslucent(style != 0 && Global::CompositorRunning());
+}
+
+// Without a compositor an alpha channel would only show what lay under the
+// window when it was mapped; the dark background then stays solid.
+void MainDialog::SetTranslucent(bool translucent)
+{
+    if (translucent == testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    // The native window gets its alpha channel, or none, when it is made.
+    const bool shown = isVisible();
+    if (testAttribute(Qt::WA_WState_Created)) {
+        hide();
+        destroy();
+    }
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    // Turning translucency on also turned off the window's own background.
+    setAttribute(Qt::WA_NoSystemBackground, translucent);
+    if (shown)
+        show();
 }
 
 void MainDialog::OnTimeOut()
@@ -366,6 +388,14 @@ void MainDialog::leaveEvent(QEvent* event)
 
 void MainDialog::paintEvent(QPaintEvent* event)
 {
+    // A translucent window gets no background from Qt: the style sheet's
+    // see-through one is drawn here.
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter background(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
+    }
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;

@@ -58,6 +58,7 @@ private:
     void ConnectWorker();
     void NoteNothingFreed();
     void ShowResult();
+    void SetTranslucent(bool translucent);
 
     Ui_MainDialog* ui;
     WorkerThread* worker;

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr qint64 PageSize = 4096;
@@ -80,6 +83,30 @@ private:
     QList<int>& heights;
 };
 
+double Luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+// The strongest contrast between the text drawn in a picture and the
+// background it is drawn on.
+double TextContrast(const QImage& picture, QRgb background)
+{
+    const double back = Luminance(background);
+    double strongest = 1.0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const double front = Luminance(picture.pixel(x, y));
+            strongest = std::max(strongest, (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05));
+        }
+    }
+    return strongest;
+}
+
 void Invoke(MainDialog& window, const char* slot)
 {
     QVERIFY(QMetaObject::invokeMethod(&window, slot));
@@ -109,6 +136,8 @@ private slots:
     void toolLineDecidesWhetherAnythingWasFreed_data();
     void toolLineDecidesWhetherAnythingWasFreed();
     void failureShowsNothingFreedBehindTheBox();
+    void failureBoxIsReadable_data();
+    void failureBoxIsReadable();
     void heightThroughARunNeverOvershoots();
     void toolThatWritesEarlyEndsTheRun();
     void requestDuringARunLeavesItAlone();
@@ -382,6 +411,40 @@ void TestFreeFlow::failureShowsNothingFreedBehindTheBox()
     window.OnFreeMem();
     WaitForEndedRuns(2);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
+}
+
+void TestFreeFlow::failureBoxIsReadable_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("style");
+    QTest::newRow("Classic") << QStringLiteral(":/mac.qss") << 0;
+    QTest::newRow("Dark && Translucent") << QStringLiteral(":/mac_dark.qss") << 1;
+}
+
+// The main window's rules for its own labels stay out of a box it owns.
+void TestFreeFlow::failureBoxIsReadable()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, style);
+    QFile file(sheet);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromLatin1(file.readAll()));
+    QVERIFY(QFile::remove(WorkerThread::ToolPath()));
+
+    double contrast = 0;
+    ModalWatcher watcher([&](QWidget* box) {
+        auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QImage boxPicture = box->grab().toImage();
+        contrast = TextContrast(text->grab().toImage(), boxPicture.pixel(1, boxPicture.height() / 2));
+        PressButton(box, QMessageBox::Ok);
+    });
+    MainDialog window;
+    window.SetStyle(style);
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
+    qApp->setStyleSheet(QString());
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }
 
 // Every size the window takes from the request to the result is the size of

@@ -421,7 +421,7 @@ void TestResources::styleSheetText_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("classic") << u":/mac.qss"_s << QByteArray(R"qss(MainDialog, MainDialog QLabel {
+    QTest::newRow("classic") << u":/mac.qss"_s << QByteArray(R"qss(MainDialog, MainDialog > QLabel, #labelJustFreed {
     font-size: 12pt;
 }
 
@@ -446,7 +446,7 @@ void TestResources::styleSheetText_data()
     background-color: rgba(0,0,0,50%);
 }
 
-MainDialog QLabel {
+MainDialog > QLabel, #labelJustFreed {
     color:#eeeeee;
     font-size: 12pt;
 }
