@@ -12,6 +12,11 @@ DialogAbout::DialogAbout(QWidget* parent)
     , ui(new Ui_DialogAbout)
 {
     ui->setupUi(this);
+    // The fixed-size layout gives the dialog its own size and would drop the
+    // form's minimum height; a strut across the picture's row keeps it.
+    const QMargins outer = ui->verticalLayout_2->contentsMargins();
+    const QMargins row = ui->horizontalLayout->contentsMargins();
+    ui->horizontalLayout->addStrut(minimumHeight() - outer.top() - outer.bottom() - row.top() - row.bottom());
     connect(ui->pushButton, &QPushButton::clicked, this, &DialogAbout::OnFeedback);
     setStyleSheet(QStringLiteral("font-size:12pt;"));
     ui->labelAppTitle->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:bold;"));
