@@ -27,6 +27,7 @@ private slots:
     void ourTexts();
     void qtsOwnCatalogueLoadsWithItsModules();
     void everyShownTextHasAGermanTranslation();
+    void quotedButtonsTakeGermanQuotes();
 };
 
 void TestTranslations::ourTexts_data()
@@ -97,6 +98,33 @@ void TestTranslations::everyShownTextHasAGermanTranslation()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(messages > 0);
     QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("no German for ") + untranslated.join(QStringLiteral(", "))));
+}
+
+// A text that names a button quotes it as German does: „…“.
+void TestTranslations::quotedButtonsTakeGermanQuotes()
+{
+    const QString english = QStringLiteral("Free Memory");
+    const QString german = QStringLiteral("Speicher freigeben");
+    QFile file(QStringLiteral(KESTROVA_GERMAN_CATALOGUE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString source;
+    int quoting = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")
+                   && (source.contains(QLatin1Char('"') + english + QLatin1Char('"'))
+                       || source.contains(QStringLiteral("&quot;") + english + QStringLiteral("&quot;")))) {
+            ++quoting;
+            const QString translation = xml.readElementText();
+            QVERIFY2(translation.contains(u'\u201E' + german + u'\u201C'), qPrintable(translation));
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(quoting > 0);
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)
