@@ -26,6 +26,18 @@ namespace {
 
 constexpr int SnoozeMilliseconds = 5 * 60 * 1000;
 
+// Every window's icon, for title bars and task switchers: the desktop
+// theme's small pictures and the large one with its @2x file.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/app_picture_%1.png").arg(size));
+    icon.addFile(QStringLiteral(":/app96.png"));
+    icon.addFile(QStringLiteral(":/app96@2x.png"));
+    return icon;
+}
+
 }
 
 MyApp::MyApp(int& argc, char** argv)
@@ -36,6 +48,7 @@ MyApp::MyApp(int& argc, char** argv)
     setOrganizationName(QStringLiteral("Brindlecove"));
     setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("Kestrova"));
+    setWindowIcon(ProgramIcon());
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);

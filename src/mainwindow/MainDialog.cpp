@@ -15,6 +15,7 @@
 #include "stats/StatsReader.h"
 
 #include <QDesktopServices>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
@@ -135,8 +136,11 @@ void MainDialog::SetStyle(int style)
         ui->labelWait->clear();
         delete movieWait;
     }
-    movieWait = new QMovie(style != 0 ? QStringLiteral(":/wait_indicator_dark.gif")
-                                      : QStringLiteral(":/wait_indicator.gif"),
+    // A movie does not look for the sharper file by itself; its frames then
+    // carry the density of their file's name.
+    const QString sharpness = devicePixelRatioF() > 1.0 ? QStringLiteral("@2x") : QString();
+    movieWait = new QMovie((style != 0 ? QStringLiteral(":/wait_indicator_dark") : QStringLiteral(":/wait_indicator"))
+                               + sharpness + QStringLiteral(".gif"),
                            QByteArray(), this);
     ui->labelWait->setMovie(movieWait);
     // A hidden indicator playing on would cost a frame every 100 ms for
@@ -289,7 +293,10 @@ void MainDialog::OnFailed()
     qDebug("Failed");
     // The box is modal; the run's end is shown behind it meanwhile.
     NoteNothingFreed();
-    QMessageBox::warning(this, tr("Failed"), tr("Failed to free memory."));
+    QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
+    // The style's own sign is a small picture blown up on dense screens.
+    box.setIconPixmap(QIcon(QStringLiteral(":/warning.png")).pixmap(QSize(32, 32), devicePixelRatioF()));
+    box.exec();
 }
 
 void MainDialog::ShowResult()
