@@ -27,14 +27,14 @@ namespace {
 constexpr int SnoozeMilliseconds = 5 * 60 * 1000;
 
 // Every window's icon, for title bars and task switchers: the desktop
-// theme's small pictures and the large one with its @2x file.
+// theme's small pictures and the large one. The window system is handed
+// every size, and keeps them for each window, so none larger.
 QIcon ProgramIcon()
 {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/app_picture_%1.png").arg(size));
     icon.addFile(QStringLiteral(":/app96.png"));
-    icon.addFile(QStringLiteral(":/app96@2x.png"));
     return icon;
 }
 

@@ -134,7 +134,6 @@ void TestMyApp::windowsCarryTheProgramIcon()
     const QList<QSize> sizes = icon.availableSizes();
     for (const int side : {16, 22, 24, 32, 48, 64, 96})
         QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
-    QCOMPARE(icon.pixmap(QSize(96, 96), 2.0).size(), QSize(192, 192));
     QCOMPARE(TheMainDialog()->windowIcon().cacheKey(), icon.cacheKey());
 }
 
