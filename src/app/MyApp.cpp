@@ -69,6 +69,10 @@ void MyApp::InitializeWidgets()
         connect(action, &QAction::triggered, this, &MyApp::OnShowMainDialog);
 
     mainDialog = new MainDialog;
+    connect(mainDialog, &MainDialog::StatsUpdated, this, &MyApp::UpdateMenu);
+    // The first sample was taken while the window was being built, before
+    // anyone listened.
+    UpdateMenu(mainDialog->Stats());
     mainDialog->setVisible(false);
     dialogAbout = new DialogAbout;
     dialogAbout->setVisible(false);

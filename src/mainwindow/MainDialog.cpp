@@ -2,7 +2,6 @@
 
 #include "ui_MainDialog.h"
 
-#include "app/MyApp.h"
 #include "freeing/CountUp.h"
 #include "freeing/DialogWarning.h"
 #include "freeing/RunCounterKeys.h"
@@ -169,8 +168,7 @@ void MainDialog::UpdateStats(bool bForce)
             ui->labelPieChart->setPixmap(chart);
     }
 
-    if (auto* app = qobject_cast<MyApp*>(QCoreApplication::instance()))
-        app->UpdateMenu(stats);
+    emit StatsUpdated(stats);
 }
 
 void MainDialog::SetUpdateFrequency(int n)
