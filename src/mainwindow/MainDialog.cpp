@@ -144,7 +144,11 @@ void MainDialog::OnTimeOut()
 
 void MainDialog::UpdateStats(bool bForce)
 {
-    ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true), stats);
+    // A sample that hangs is dropped in time to leave the event loop half of
+    // every interval: the figures shown stay those of the last sample.
+    ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true,
+                                     timerUpdate.interval() / 2),
+              stats);
 
     const auto show = [this](QLabel* label, const QString& byteKey, const QString& textKey) {
         const QString text = FormatSizeString(stats.value(byteKey).toLongLong());
