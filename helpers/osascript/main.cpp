@@ -11,8 +11,14 @@
 
 namespace {
 
-int Fail(const std::string& message)
+// One line, as the platform's interpreter reports: a control character
+// that a path brought into the message is shown as '?'.
+int Fail(std::string message)
 {
+    for (char& c : message) {
+        if ((c >= 0 && c < ' ') || c == '\x7f')
+            c = '?';
+    }
     HelperIo::WriteAll(STDERR_FILENO, message + "\n");
     return 1;
 }
