@@ -59,6 +59,7 @@ MyApp::~MyApp()
 
 void MyApp::InitializeWidgets()
 {
+    SettingsStore::KeepToAPlainFile();
     new QuitSignalWatcher(this);
 
     // The main window's first sample already fills these entries.
