@@ -1,4 +1,5 @@
 #include "DisplayProbe.h"
+#include "ProcessProbe.h"
 #include "ProgramSandbox.h"
 #include "app/SettingsKeys.h"
 
@@ -47,16 +48,6 @@ QList<qint64> Recorded(const ProgramSandbox& sandbox)
         }
     }
     return processes;
-}
-
-// A zombie has ended too: only its parent's reaping is left.
-bool HasEnded(qint64 processId)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 QList<qint64> StillRunning(const QList<qint64>& processes)

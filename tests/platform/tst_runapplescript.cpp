@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "ProcessProbe.h"
 #include "platform/Global.h"
 
 #include <QCoreApplication>
@@ -18,16 +19,6 @@ qint64 RecordedNumber(const QString& name)
 {
     QFile file(Global::ResourcesFolder() + QLatin1Char('/') + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : -1;
-}
-
-// A zombie has ended too: only its parent's reaping is left.
-bool HasEnded(qint64 processId)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 // Hangs after writing down its own process id and that of a child that hangs too.
