@@ -92,7 +92,9 @@ QString SettingsStore::FilePath()
 void SettingsStore::KeepToAPlainFile()
 {
     const QString file = FilePath();
-    if (FileIsUsable(file) && LockIsFree(file + QStringLiteral(".lock")))
+    // The organisation's file beside the program's folder is read too.
+    const QString organisationFile = QFileInfo(file).path() + QStringLiteral(".conf");
+    if (FileIsUsable(file) && FileIsUsable(organisationFile) && LockIsFree(file + QStringLiteral(".lock")))
         return;
     // No folder can be made inside /dev/null, not even by root.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));

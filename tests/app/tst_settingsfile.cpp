@@ -173,6 +173,8 @@ void TestSettingsFile::notAPlainFileIsLeftAlone_data()
     QTest::newRow("dangling link") << "->nothing" << "";
     QTest::newRow("folder as the lock") << "file" << "folder";
     QTest::newRow("held lock") << "file" << "held";
+    // The organisation's file beside the folder is read as well.
+    QTest::newRow("pipe as the organisation's file") << "organisation pipe" << "";
 }
 
 // Each starts at once with the defaults, says nothing, and writes nothing.
@@ -183,13 +185,16 @@ void TestSettingsFile::notAPlainFileIsLeftAlone()
     const QString path = sandbox->SettingsPath();
     const QString folder = QFileInfo(path).path();
     QVERIFY(QDir().mkpath(folder));
-    const QString target = settings.startsWith(QLatin1String("->")) ? sandbox->Path(settings.mid(2)) : path;
+    const QString target = settings.startsWith(QLatin1String("->")) ? sandbox->Path(settings.mid(2))
+                           : settings.startsWith(QLatin1String("organisation"))
+                               ? sandbox->ConfigHome() + QStringLiteral("/Brindlecove.conf")
+                               : path;
     const QByteArray targetName = QFile::encodeName(target);
     if (settings.endsWith(QLatin1String("pipe")))
         QCOMPARE(::mkfifo(targetName.constData(), 0600), 0);
     else if (settings.endsWith(QLatin1String("device")))
         QCOMPARE(::mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    if (target != path)
+    if (settings.startsWith(QLatin1String("->")))
         QVERIFY(QFile::link(target, path));
     // Stored preferences that would hide the window, were they read.
     if (settings == QLatin1String("file"))
@@ -200,8 +205,10 @@ void TestSettingsFile::notAPlainFileIsLeftAlone()
     else if (lock == QLatin1String("held"))
         QVERIFY(held.tryLock(0));
     const auto listing = [&] {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-               + QDir(sandbox->Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList entries;
+        for (const QString& place : {folder, sandbox->ConfigHome(), sandbox->Path()})
+            entries += QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return entries;
     };
     const QStringList before = listing();
     const QFileInfo targetBefore(target);
@@ -216,7 +223,7 @@ void TestSettingsFile::notAPlainFileIsLeftAlone()
     QCOMPARE(targetAfter.exists(), targetBefore.exists());
     QCOMPARE(targetAfter.isFile(), targetBefore.isFile());
     QCOMPARE(targetAfter.lastModified(), targetBefore.lastModified());
-    if (target != path)
+    if (settings.startsWith(QLatin1String("->")))
         QVERIFY(QFileInfo(path).isSymLink());
     if (settings.endsWith(QLatin1String("device"))) {
         struct stat info {};
