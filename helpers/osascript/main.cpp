@@ -18,7 +18,7 @@ namespace {
 int Fail(std::string message)
 {
     for (char& c : message) {
-        if ((c >= 0 && c < ' ') || c == '\x7f')
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
             c = '?';
     }
     HelperIo::WriteAll(STDERR_FILENO, message + "\n");
