@@ -23,6 +23,11 @@ public:
     ~MainDialog() override;
 
     void SetStyle(int style);
+    const StatsMap& Stats() const { return stats; }
+
+signals:
+    // The last step of every sample, once the window shows its figures.
+    void StatsUpdated(const StatsMap& stats);
 
 public slots:
     void OnFreeMem();
