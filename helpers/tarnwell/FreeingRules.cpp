@@ -104,10 +104,13 @@ std::string Tarnwell::ReclaimRequest(std::uint64_t bytes, bool withSwappiness)
     return std::to_string(bytes) + (withSwappiness ? " swappiness=0" : "");
 }
 
-Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness)
+Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness,
+                                                        std::uint64_t reclaimableLeft)
 {
     if (error == EINVAL && withSwappiness)
         return {ReclaimAction::RetryWithoutSwappiness, std::nullopt};
+    if (error == EAGAIN && reclaimableLeft < kLeastCacheWorthFreeing)
+        return {ReclaimAction::Finish, std::nullopt};
     if (error == EAGAIN)
         return {ReclaimAction::Stop, StopRule::ReclaimRefused};
     if (error == EINTR)

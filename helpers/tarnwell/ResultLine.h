@@ -19,7 +19,8 @@ struct Ending {
 //   ... result=stopped rule=NAME
 //   ... result=nothing-to-do reason=NAME
 // freed is MemFree after less MemFree before, cache_released the fall of
-// the file lists; either can be negative when other programs move faster.
+// the file lists (the reclaimed cgroup's with memory.reclaim, else the
+// machine's); either can be negative when other programs move faster.
 std::string ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending);
 
 }

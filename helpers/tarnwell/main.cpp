@@ -102,10 +102,25 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
 
 // The cgroup's own account of its cache where it keeps one; the top cgroup
 // has none, and there the machine's figures are its own.
+std::string CgroupStat(const std::string& reclaimFile)
+{
+    return ReadOrEmpty(reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat");
+}
+
 std::uint64_t CgroupReclaimable(const std::string& reclaimFile, const MemInfo& memory)
 {
-    const std::string statFile = reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat";
-    return ParseCgroupReclaimable(ReadOrEmpty(statFile)).value_or(ReclaimableFileCache(memory));
+    return ParseCgroupReclaimable(CgroupStat(reclaimFile)).value_or(ReclaimableFileCache(memory));
+}
+
+// The cache whose fall the line reports: with memory.reclaim that of the
+// cgroup reclaimed from, so that others' cache coming and going meanwhile
+// is not counted as the tool's.
+std::uint64_t CacheOnLists(const MethodChoice& choice, const MemInfo& memory)
+{
+    const std::uint64_t machine = memory.activeFile + memory.inactiveFile;
+    if (choice.method != Method::CgroupReclaim)
+        return machine;
+    return ParseCgroupFileLists(CgroupStat(choice.reclaimFile)).value_or(machine);
 }
 
 RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::size_t pageSize,
@@ -120,11 +135,14 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
             return Ending{};
         const Clock::time_point chunkStart = Clock::now();
         if (const int error = reclaimer.Reclaim(bytes)) {
-            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness());
+            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness(),
+                                                                CgroupReclaimable(choice.reclaimFile, memory));
             if (verdict.action == ReclaimAction::RetryWithoutSwappiness) {
                 reclaimer.DropSwappiness();
                 continue;
             }
+            if (verdict.action == ReclaimAction::Finish)
+                return Ending{};
             if (verdict.action == ReclaimAction::Stop)
                 return Stopped(*verdict.rule);
             errno = error;
@@ -180,6 +198,7 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&before))
         return Fail(error->message);
     const Observation& start = std::get<Observation>(before);
+    const std::uint64_t cacheBefore = CacheOnLists(choice, start.memory);
 
     const std::uint64_t cache = choice.method == Method::CgroupReclaim
                                     ? CgroupReclaimable(choice.reclaimFile, start.memory)
@@ -198,10 +217,9 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&after))
         return Fail(error->message);
     const MemInfo& end = std::get<Observation>(after).memory;
-    const std::string line =
-        ResultLine(Difference(start.memory.free, end.free),
-                   Difference(end.activeFile + end.inactiveFile, start.memory.activeFile + start.memory.inactiveFile),
-                   choice.method, std::get<Ending>(result));
+    const std::string line = ResultLine(Difference(start.memory.free, end.free),
+                                        Difference(CacheOnLists(choice, end), cacheBefore), choice.method,
+                                        std::get<Ending>(result));
     if (!HelperIo::WriteAll(STDOUT_FILENO, line))
         return Fail(Errno("standard output"));
     return 0;
