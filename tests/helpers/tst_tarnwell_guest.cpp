@@ -72,6 +72,9 @@ private:
     // message, no OOM kill, inside the deadline, MemAvailable kept at its
     // floor. Returns the line.
     Report CheckRun(const char* caseName, const char* method) const;
+    // The line's figures against the guest's: freed against MemFree,
+    // cache_released against the fall of the user's cache.
+    void CheckLineFigures(const char* caseName) const;
 
     GuestRun guest_;
 };
@@ -116,6 +119,20 @@ Report TarnwellGuestTest::CheckRun(const char* caseName, const char* method) con
     return line;
 }
 
+void TarnwellGuestTest::CheckLineFigures(const char* caseName) const
+{
+    const Report line = Of(caseName, "line");
+    const Report run = Of(caseName, "run");
+    const Report user = Of(caseName, "cgroup:user@1000.service");
+    const qlonglong drop = Lists(user, "before") - Lists(user, "after");
+    QVERIFY2(qAbs(Figure(line, "cache_released") - drop) <= kMiB,
+             qPrintable(QStringLiteral("cache_released %1, the user's cache fell by %2")
+                            .arg(Mib(Figure(line, "cache_released")), Mib(drop))));
+    QVERIFY2(qAbs(Figure(line, "freed") - Change(run, "MemFree")) <= kReadingSlack,
+             qPrintable(QStringLiteral("freed %1, MemFree rose by %2")
+                            .arg(Mib(Figure(line, "freed")), Mib(Change(run, "MemFree")))));
+}
+
 void TarnwellGuestTest::reclaimsUserCache()
 {
     const Report line = CheckRun("reclaim", "cgroup-reclaim");
@@ -128,9 +145,8 @@ void TarnwellGuestTest::reclaimsUserCache()
     QVERIFY2(Lists(user, "after") <= Clean(user, "before") / 10,
              qPrintable(QStringLiteral("%1 of the user's %2 are left")
                             .arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
+    CheckLineFigures("reclaim");
     const qlonglong freed = Figure(line, "freed");
-    QVERIFY2(qAbs(freed - Change(run, "MemFree")) <= kReadingSlack,
-             qPrintable(QStringLiteral("freed %1, MemFree rose by %2").arg(Mib(freed), Mib(Change(run, "MemFree")))));
     QVERIFY2(qAbs(freed - (Lists(user, "before") - Lists(user, "after"))) <= kReadingSlack,
              qPrintable(QStringLiteral("freed %1, the user's cache fell by %2")
                             .arg(Mib(freed), Mib(Lists(user, "before") - Lists(user, "after")))));
@@ -139,15 +155,10 @@ void TarnwellGuestTest::reclaimsUserCache()
 
 void TarnwellGuestTest::leavesRootCache()
 {
-    const Report line = Of("reclaim", "line");
-    const Report user = Of("reclaim", "cgroup:user@1000.service");
     const Report root = Of("reclaim", "cgroup:cache.service");
     QVERIFY(Lists(root, "before") >= 60 * kMiB);
     QCOMPARE(Lists(root, "after"), Lists(root, "before"));
-    const qlonglong userDrop = Lists(user, "before") - Lists(user, "after");
-    QVERIFY2(qAbs(Figure(line, "cache_released") - userDrop) <= kMiB,
-             qPrintable(QStringLiteral("cache_released %1, the user's cache fell by %2")
-                            .arg(Mib(Figure(line, "cache_released")), Mib(userDrop))));
+    CheckLineFigures("reclaim");
 }
 
 // Reclaim in the user's cgroup has the kernel write out what the user wrote
@@ -155,21 +166,15 @@ void TarnwellGuestTest::leavesRootCache()
 // kernel's.
 void TarnwellGuestTest::freesWhatWasWrittenOut()
 {
-    const Report line = CheckRun("dirty", "cgroup-reclaim");
+    CheckRun("dirty", "cgroup-reclaim");
     if (QTest::currentTestFailed())
         return;
-    const Report run = Of("dirty", "run");
     const Report user = Of("dirty", "cgroup:user@1000.service");
     QVERIFY(Figure(user, "file_dirty_before") >= 60 * kMiB);
     const qlonglong drop = Lists(user, "before") - Lists(user, "after");
     QVERIFY2(drop >= Clean(user, "before") * 9 / 10,
              qPrintable(QStringLiteral("%1 of %2 clean").arg(Mib(drop), Mib(Clean(user, "before")))));
-    QVERIFY2(qAbs(Figure(line, "cache_released") - drop) <= kMiB,
-             qPrintable(QStringLiteral("cache_released %1, the user's cache fell by %2")
-                            .arg(Mib(Figure(line, "cache_released")), Mib(drop))));
-    QVERIFY2(qAbs(Figure(line, "freed") - Change(run, "MemFree")) <= kReadingSlack,
-             qPrintable(QStringLiteral("freed %1, MemFree rose by %2")
-                            .arg(Mib(Figure(line, "freed")), Mib(Change(run, "MemFree")))));
+    CheckLineFigures("dirty");
 }
 
 void TarnwellGuestTest::leavesDirtyPages()
