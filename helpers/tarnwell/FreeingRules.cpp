@@ -11,6 +11,7 @@ constexpr std::uint64_t kLeastFloor = 256 * Tarnwell::kMebibyte;
 constexpr int kStalledChunksToStop = 2;
 constexpr std::uint64_t kCounterLag = 8 * Tarnwell::kMebibyte;
 constexpr std::uint64_t kReleaseMicrosecondsPerGibibyte = 250000;
+constexpr std::uint64_t kReclaimTail = 32 * Tarnwell::kMebibyte;
 
 std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
 {
@@ -94,8 +95,11 @@ Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint6
     return {bytes / pageSize * pageSize, std::nullopt};
 }
 
-std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable)
+std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable,
+                                         bool maySwap)
 {
+    if (maySwap)
+        reclaimable = reclaimable < kReclaimTail ? 0 : reclaimable / 2;
     return std::min({kChunkBytes, Less(target, reclaimed), reclaimable});
 }
 

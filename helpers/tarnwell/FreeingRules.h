@@ -83,8 +83,14 @@ ChunkPlan NextPressureChunk(std::uint64_t target, std::uint64_t touched, const M
                             std::optional<std::uint64_t> cgroupHeadroom, std::uint64_t pageSize);
 
 // The next amount to ask memory.reclaim for: no more than a chunk, than is
-// left of the target, or than the cgroup holds in clean file cache.
-std::uint64_t NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable);
+// left of the target, or than the cgroup holds in clean file cache. When
+// reclaim may swap (the kernel refused the swappiness key and swap has
+// room), no more than half that cache, and nothing once under 32 MiB of it
+// is left: the kernel takes only cache while its first pass finds 16 MiB
+// or more of it, and below that swaps out the session's memory as well;
+// a request may take half as much again as it asked for.
+std::uint64_t NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable,
+                               bool maySwap);
 
 // "BYTES swappiness=0", or the bare count for kernels that refuse the key.
 std::string ReclaimRequest(std::uint64_t bytes, bool withSwappiness);

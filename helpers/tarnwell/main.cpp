@@ -130,7 +130,9 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
     std::uint64_t reclaimed = 0;
     MemInfo memory = start.memory;
     for (;;) {
-        const std::uint64_t bytes = NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, memory));
+        const bool maySwap = !reclaimer.withSwappiness() && memory.swapFree > 0;
+        const std::uint64_t bytes =
+            NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, memory), maySwap);
         if (bytes < pageSize)
             return Ending{};
         const Clock::time_point chunkStart = Clock::now();

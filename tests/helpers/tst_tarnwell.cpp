@@ -432,12 +432,19 @@ void TarnwellTest::sizesReclaimChunks_data()
     QTest::addColumn<qulonglong>("target");
     QTest::addColumn<qulonglong>("reclaimed");
     QTest::addColumn<qulonglong>("reclaimable");
+    QTest::addColumn<bool>("maySwap");
     QTest::addColumn<qulonglong>("bytes");
 
-    QTest::newRow("full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << 128 * kMiB;
-    QTest::newRow("no more than the cache") << 8000 * kMiB << 0ULL << 30 * kMiB << 30 * kMiB;
-    QTest::newRow("no more than the target") << 8000 * kMiB << 7990 * kMiB << 4000 * kMiB << 10 * kMiB;
-    QTest::newRow("target reached") << 8000 * kMiB << 8000 * kMiB << 4000 * kMiB << 0ULL;
+    QTest::newRow("full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << false << 128 * kMiB;
+    QTest::newRow("no more than the cache") << 8000 * kMiB << 0ULL << 30 * kMiB << false << 30 * kMiB;
+    QTest::newRow("no more than the target") << 8000 * kMiB << 7990 * kMiB << 4000 * kMiB << false << 10 * kMiB;
+    QTest::newRow("target reached") << 8000 * kMiB << 8000 * kMiB << 4000 * kMiB << false << 0ULL;
+    QTest::newRow("swap: full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << true << 128 * kMiB;
+    QTest::newRow("swap: half the cache") << 8000 * kMiB << 0ULL << 74 * kMiB << true << 37 * kMiB;
+    QTest::newRow("swap: the last of the cache") << 8000 * kMiB << 0ULL << 32 * kMiB << true << 16 * kMiB;
+    QTest::newRow("swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << true << 0ULL;
+    QTest::newRow("no swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << false
+                                             << 32 * kMiB - kPage;
 }
 
 void TarnwellTest::sizesReclaimChunks()
@@ -445,9 +452,10 @@ void TarnwellTest::sizesReclaimChunks()
     QFETCH(qulonglong, target);
     QFETCH(qulonglong, reclaimed);
     QFETCH(qulonglong, reclaimable);
+    QFETCH(bool, maySwap);
     QFETCH(qulonglong, bytes);
 
-    QCOMPARE(qulonglong(NextReclaimChunk(target, reclaimed, reclaimable)), bytes);
+    QCOMPARE(qulonglong(NextReclaimChunk(target, reclaimed, reclaimable, maySwap)), bytes);
 }
 
 void TarnwellTest::appliesStopRules_data()

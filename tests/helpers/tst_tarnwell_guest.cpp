@@ -59,6 +59,7 @@ private slots:
     void leavesRootCache();
     void freesWhatWasWrittenOut();
     void leavesDirtyPages();
+    void swapsNothingOut();
     void holdsFloorWithoutDelegation();
     void staysUnderLimits_data();
     void staysUnderLimits();
@@ -189,6 +190,22 @@ void TarnwellGuestTest::leavesDirtyPages()
     QVERIFY2(Figure(user, "file_dirty_after") + Figure(user, "file_writeback_after")
                  >= Figure(user, "file_dirty_before") * 9 / 10,
              qPrintable(Mib(Figure(user, "file_dirty_after"))));
+}
+
+// A kernel that refuses the swappiness key reclaims anonymous memory too
+// once the file lists run low, so the tool leaves their last 32 MiB.
+void TarnwellGuestTest::swapsNothingOut()
+{
+    const Report line = CheckRun("swap", "cgroup-reclaim");
+    if (QTest::currentTestFailed())
+        return;
+    const Report user = Of("swap", "cgroup:user@1000.service");
+    QCOMPARE(line.value(QStringLiteral("result")), QStringLiteral("complete"));
+    QCOMPARE(Figure(Of("swap", "vmstat-after"), "pswpout"), Figure(Of("swap", "vmstat-before"), "pswpout"));
+    QVERIFY2(Lists(user, "after") <= 32 * kMiB,
+             qPrintable(QStringLiteral("%1 of the user's %2 are left")
+                            .arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
+    CheckLineFigures("swap");
 }
 
 void TarnwellGuestTest::holdsFloorWithoutDelegation()

@@ -4,6 +4,7 @@
 # disk-file user-session 64
 # disk-file root-service 64
 # disk-file pressure 160
+# disk-file swap 64
 
 user_tree 1000 delegated
 user_tree 1001 undelegated
@@ -57,3 +58,18 @@ for limit in high max; do
     report_events limit-$limit events-after $undelegated/app.slice
     echo max >$undelegated/app.slice/memory.$limit
 done
+
+# Swap on, with memory of the user's that it could take (tmpfs pages can be
+# swapped like anonymous ones): last, since the other cases run without.
+chmod 600 /disk/swap
+mkswap /disk/swap >/dev/null
+swapon /disk/swap
+mkdir /shm
+mount -t tmpfs -o size=128M,mode=1777 tmpfs /shm
+drop_caches
+user_run 1000 app.slice/editor.scope dd if=/dev/zero of=/shm/held bs=1M count=96 2>/dev/null
+read_file 1000 app.slice/reader.scope /disk/user-app
+read_file 1000 session.slice/reader.scope /disk/pressure
+report swap vmstat-before $(grep '^pswpout ' /proc/vmstat | tr ' ' =)
+measure swap 1000 app.slice/kestrova.scope $delegated
+report swap vmstat-after $(grep '^pswpout ' /proc/vmstat | tr ' ' =)
