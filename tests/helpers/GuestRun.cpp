@@ -1,6 +1,5 @@
 #include "GuestRun.h"
 
-#include <QDir>
 #include <QProcess>
 
 namespace {

@@ -5,7 +5,6 @@
 #include "GuestRun.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -83,9 +82,9 @@ private:
 void TarnwellGuestTest::initTestCase()
 {
     const QString resources = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/");
-    const QString work = QDir::currentPath() + QStringLiteral("/tarnwell-guest");
     QVERIFY2(guest_.Boot(QStringLiteral(KESTROVA_TEST_SOURCE_DIR "/guest/tarnwell-cases.sh"),
-                         {resources + QStringLiteral("tarnwell"), resources + QStringLiteral("guest_probe")}, work),
+                         {resources + QStringLiteral("tarnwell"), resources + QStringLiteral("guest_probe")},
+                         QStringLiteral(KESTROVA_GUEST_WORK)),
              qPrintable(guest_.failure()));
 }
 
