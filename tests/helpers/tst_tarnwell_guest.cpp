@@ -11,9 +11,10 @@
 namespace {
 
 constexpr qlonglong kMiB = 1024 * 1024;
-// What MemFree in the line and in the guest's readings may differ by: the
-// tool reads it a moment before the probe does, and in this guest pages
-// that reclaim freed were seen to reach MemFree up to 30 MiB later.
+// What freed (MemFree's rise) may differ by from the guest's readings and
+// the cache that left: the probe reads MemFree before the tool starts, and
+// pages that reclaim frees wait on per-CPU lists that MemFree leaves out
+// (10 to 18 MiB of 128 MiB in this guest).
 constexpr qlonglong kReadingSlack = 32 * kMiB;
 
 using Report = QMap<QString, QString>;
@@ -70,8 +71,8 @@ private:
     }
     // The checks every run must pass: a well-formed line, exit 0, no
     // message, no OOM kill, inside the deadline, MemAvailable kept at its
-    // floor. Returns the line.
-    Report CheckRun(const char* caseName, const char* method) const;
+    // floor.
+    void CheckRun(const char* caseName, const char* method) const;
     // The line's figures against the guest's: freed against MemFree,
     // cache_released against the fall of the user's cache.
     void CheckLineFigures(const char* caseName) const;
@@ -92,31 +93,31 @@ void TarnwellGuestTest::bootsDesktopTree()
 {
     const Report kernel = Of("guest", "kernel");
     qInfo("guest kernel %s", qPrintable(kernel.value(QStringLiteral("text"))));
-    QVERIFY(kernel.value(QStringLiteral("delegate")).split(QLatin1Char(',')).contains(QStringLiteral("memory.reclaim")));
+    const QStringList delegated = kernel.value(QStringLiteral("delegate")).split(QLatin1Char(','));
+    QVERIFY(delegated.contains(QStringLiteral("memory.reclaim")));
 }
 
-Report TarnwellGuestTest::CheckRun(const char* caseName, const char* method) const
+void TarnwellGuestTest::CheckRun(const char* caseName, const char* method) const
 {
     const Report run = Of(caseName, "run");
     const Report line = Of(caseName, "line");
     const QString text = line.value(QStringLiteral("text"));
     qInfo("%s: %s in %s s", caseName, qPrintable(text), qPrintable(run.value(QStringLiteral("seconds"))));
-    [&] {
-        QCOMPARE(Figure(run, "exit"), 0LL);
-        QCOMPARE(Of(caseName, "errors").value(QStringLiteral("text")), QString());
-        QVERIFY2(QRegularExpression(QStringLiteral("^freed=-?\\d+ cache_released=-?\\d+ method=[a-z-]+ "
-                                                   "result=(complete|stopped rule=[a-z-]+|nothing-to-do reason=[a-z-]+)$"))
-                     .match(text)
-                     .hasMatch(),
-                 qPrintable(text));
-        QCOMPARE(line.value(QStringLiteral("method")), QLatin1String(method));
-        QCOMPARE(Figure(Of(caseName, "oom_kills"), "count"), 0LL);
-        QVERIFY(run.value(QStringLiteral("seconds")).toDouble() < 20);
-        QVERIFY2(Figure(run, "lowest_available") >= Figure(run, "floor"),
-                 qPrintable(QStringLiteral("MemAvailable fell to %1, the floor is %2")
-                                .arg(Mib(Figure(run, "lowest_available")), Mib(Figure(run, "floor")))));
-    }();
-    return line;
+    QVERIFY2(!run.isEmpty(), caseName);
+    QCOMPARE(Figure(run, "exit"), 0LL);
+    QCOMPARE(Of(caseName, "errors").value(QStringLiteral("text")), QString());
+    QVERIFY2(QRegularExpression(QStringLiteral("^freed=-?\\d+ cache_released=-?\\d+ method=[a-z-]+ "
+                                               "result=(complete|stopped rule=[a-z-]+|nothing-to-do reason=[a-z-]+)$"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
+    QCOMPARE(line.value(QStringLiteral("method")), QLatin1String(method));
+    QCOMPARE(Of(caseName, "oom_kills").value(QStringLiteral("count")), QStringLiteral("0"));
+    QCOMPARE(Of(caseName, "oom_kills").value(QStringLiteral("logged")), QStringLiteral("0"));
+    QVERIFY(run.value(QStringLiteral("seconds")).toDouble() < 20);
+    QVERIFY2(Figure(run, "lowest_available") >= Figure(run, "floor"),
+             qPrintable(QStringLiteral("MemAvailable fell to %1, the floor is %2")
+                            .arg(Mib(Figure(run, "lowest_available")), Mib(Figure(run, "floor")))));
 }
 
 void TarnwellGuestTest::CheckLineFigures(const char* caseName) const
@@ -135,9 +136,10 @@ void TarnwellGuestTest::CheckLineFigures(const char* caseName) const
 
 void TarnwellGuestTest::reclaimsUserCache()
 {
-    const Report line = CheckRun("reclaim", "cgroup-reclaim");
+    CheckRun("reclaim", "cgroup-reclaim");
     if (QTest::currentTestFailed())
         return;
+    const Report line = Of("reclaim", "line");
     const Report run = Of("reclaim", "run");
     const Report user = Of("reclaim", "cgroup:user@1000.service");
     QCOMPARE(line.value(QStringLiteral("result")), QStringLiteral("complete"));
@@ -179,9 +181,10 @@ void TarnwellGuestTest::freesWhatWasWrittenOut()
 
 void TarnwellGuestTest::leavesDirtyPages()
 {
-    const Report line = CheckRun("dirty-only", "cgroup-reclaim");
+    CheckRun("dirty-only", "cgroup-reclaim");
     if (QTest::currentTestFailed())
         return;
+    const Report line = Of("dirty-only", "line");
     const Report user = Of("dirty-only", "cgroup:user@1000.service");
     QVERIFY(Figure(user, "file_dirty_before") >= 60 * kMiB);
     QCOMPARE(line.value(QStringLiteral("text")).section(QLatin1Char(' '), 3),
@@ -195,9 +198,10 @@ void TarnwellGuestTest::leavesDirtyPages()
 // once the file lists run low, so the tool leaves their last 32 MiB.
 void TarnwellGuestTest::swapsNothingOut()
 {
-    const Report line = CheckRun("swap", "cgroup-reclaim");
+    CheckRun("swap", "cgroup-reclaim");
     if (QTest::currentTestFailed())
         return;
+    const Report line = Of("swap", "line");
     const Report user = Of("swap", "cgroup:user@1000.service");
     QCOMPARE(line.value(QStringLiteral("result")), QStringLiteral("complete"));
     QCOMPARE(Figure(Of("swap", "vmstat-after"), "pswpout"), Figure(Of("swap", "vmstat-before"), "pswpout"));
