@@ -18,9 +18,10 @@ struct Ending {
 //   freed=BYTES cache_released=BYTES method=NAME result=complete
 //   ... result=stopped rule=NAME
 //   ... result=nothing-to-do reason=NAME
-// freed is MemFree after less MemFree before, cache_released the fall of
-// the file lists (the reclaimed cgroup's with memory.reclaim, else the
-// machine's); either can be negative when other programs move faster.
+// freed is the rise of free memory (MemFree and the free pages on the
+// per-CPU lists), cache_released the fall of the file lists (the reclaimed
+// cgroup's with memory.reclaim, else the machine's); either can be negative
+// when other programs move faster.
 std::string ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending);
 
 }

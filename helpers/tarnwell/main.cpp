@@ -156,6 +156,13 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
     }
 }
 
+// Free memory as the line counts it: MemFree and the free pages on the
+// per-CPU lists, so that what reclaim freed is counted when it is freed.
+std::uint64_t FreeMemory(const MemInfo& memory, std::size_t pageSize)
+{
+    return memory.free + ParsePerCpuFree(ReadOrEmpty("/proc/zoneinfo"), pageSize);
+}
+
 int Fail(const std::string& message)
 {
     HelperIo::WriteAll(STDERR_FILENO, "tarnwell: " + message + "\n");
@@ -200,6 +207,7 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&before))
         return Fail(error->message);
     const Observation& start = std::get<Observation>(before);
+    const std::uint64_t freeBefore = FreeMemory(start.memory, pageSize);
     const std::uint64_t cacheBefore = CacheOnLists(choice, start.memory);
 
     const std::uint64_t cache = choice.method == Method::CgroupReclaim
@@ -219,7 +227,7 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&after))
         return Fail(error->message);
     const MemInfo& end = std::get<Observation>(after).memory;
-    const std::string line = ResultLine(Difference(start.memory.free, end.free),
+    const std::string line = ResultLine(Difference(freeBefore, FreeMemory(end, pageSize)),
                                         Difference(CacheOnLists(choice, end), cacheBefore), choice.method,
                                         std::get<Ending>(result));
     if (!HelperIo::WriteAll(STDOUT_FILENO, line))

@@ -145,6 +145,7 @@ private slots:
     void readsCgroupStat_data();
     void readsCgroupStat();
     void estimatesReclaimableCache();
+    void readsPerCpuFree();
     void findsWorkToDo_data();
     void findsWorkToDo();
     void setsFloor_data();
@@ -339,6 +340,13 @@ void TarnwellTest::estimatesReclaimableCache()
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), (419180ULL + 6743552 - 258320 - 1024) * 1024);
     memory.dirty = memory.activeFile + memory.inactiveFile;
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), 0ULL);
+}
+
+void TarnwellTest::readsPerCpuFree()
+{
+    // Two zones of two CPUs each; only DMA32's lists hold pages.
+    QCOMPARE(qulonglong(ParsePerCpuFree(Fixture("zoneinfo.txt"), kPage)), (2398ULL + 1236) * kPage);
+    QCOMPARE(qulonglong(ParsePerCpuFree("", kPage)), 0ULL);
 }
 
 void TarnwellTest::findsWorkToDo_data()

@@ -11,11 +11,9 @@
 namespace {
 
 constexpr qlonglong kMiB = 1024 * 1024;
-// What freed (MemFree's rise) may differ by from the guest's readings and
-// the cache that left: the probe reads MemFree before the tool starts, and
-// pages that reclaim frees wait on per-CPU lists that MemFree leaves out
-// (10 to 18 MiB of 128 MiB in this guest).
-constexpr qlonglong kReadingSlack = 32 * kMiB;
+// What freed may differ by from the guest's readings and the cache that
+// left: the probe reads before the tool starts and after it ends.
+constexpr qlonglong kReadingSlack = 16 * kMiB;
 
 using Report = QMap<QString, QString>;
 
@@ -73,8 +71,8 @@ private:
     // message, no OOM kill, inside the deadline, MemAvailable kept at its
     // floor.
     void CheckRun(const char* caseName, const char* method) const;
-    // The line's figures against the guest's: freed against MemFree,
-    // cache_released against the fall of the user's cache.
+    // The line's figures against the guest's: freed against MemFree and the
+    // per-CPU lists, cache_released against the fall of the user's cache.
     void CheckLineFigures(const char* caseName) const;
 
     GuestRun guest_;
@@ -129,9 +127,9 @@ void TarnwellGuestTest::CheckLineFigures(const char* caseName) const
     QVERIFY2(qAbs(Figure(line, "cache_released") - drop) <= kMiB,
              qPrintable(QStringLiteral("cache_released %1, the user's cache fell by %2")
                             .arg(Mib(Figure(line, "cache_released")), Mib(drop))));
-    QVERIFY2(qAbs(Figure(line, "freed") - Change(run, "MemFree")) <= kReadingSlack,
-             qPrintable(QStringLiteral("freed %1, MemFree rose by %2")
-                            .arg(Mib(Figure(line, "freed")), Mib(Change(run, "MemFree")))));
+    const qlonglong free = Change(run, "MemFree") + Change(run, "per_cpu_free");
+    QVERIFY2(qAbs(Figure(line, "freed") - free) <= kReadingSlack,
+             qPrintable(QStringLiteral("freed %1, free memory rose by %2").arg(Mib(Figure(line, "freed")), Mib(free))));
 }
 
 void TarnwellGuestTest::reclaimsUserCache()

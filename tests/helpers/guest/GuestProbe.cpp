@@ -67,12 +67,13 @@ std::uint64_t Available()
 
 struct Snapshot {
     std::string memInfo;
+    std::uint64_t perCpuFree;
     std::vector<std::string> stats;
 };
 
 Snapshot Take(const std::vector<std::string>& cgroups)
 {
-    Snapshot snapshot{Read("/proc/meminfo"), {}};
+    Snapshot snapshot{Read("/proc/meminfo"), Tarnwell::ParsePerCpuFree(Read("/proc/zoneinfo"), static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE))), {}};
     for (const std::string& cgroup : cgroups)
         snapshot.stats.push_back(Read(cgroup + "/memory.stat"));
     return snapshot;
@@ -133,7 +134,8 @@ int Measure(const std::string& tool, const std::vector<std::string>& cgroups)
                 static_cast<unsigned long long>(Tarnwell::AvailableFloor(total)));
     const char* memInfoNames[] = {"MemFree", "MemAvailable", "Active(file)", "Inactive(file)", "Dirty"};
     PrintFigures(memInfoNames, std::size(memInfoNames), before.memInfo, after.memInfo, ':');
-    std::printf("\n");
+    std::printf(" per_cpu_free_before=%llu per_cpu_free_after=%llu\n",
+                static_cast<unsigned long long>(before.perCpuFree), static_cast<unsigned long long>(after.perCpuFree));
     const char* statNames[] = {"file", "active_file", "inactive_file", "file_dirty", "file_writeback", "anon"};
     for (std::size_t i = 0; i < cgroups.size(); ++i) {
         std::printf("cgroup:%s path=%s", cgroups[i].substr(cgroups[i].rfind('/') + 1).c_str(), cgroups[i].c_str());
