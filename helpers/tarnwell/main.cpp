@@ -100,13 +100,13 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
     }
 }
 
-// The cgroup's own account of its cache where it keeps one; the top cgroup
-// has none, and there the machine's figures are its own.
 std::string CgroupStat(const std::string& reclaimFile)
 {
     return ReadOrEmpty(reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat");
 }
 
+// The cgroup's own account of its cache where it keeps one; the top cgroup
+// has none, and there the machine's figures are its own.
 std::uint64_t CgroupReclaimable(const std::string& reclaimFile, const MemInfo& memory)
 {
     return ParseCgroupReclaimable(CgroupStat(reclaimFile)).value_or(ReclaimableFileCache(memory));
