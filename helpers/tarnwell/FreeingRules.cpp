@@ -22,6 +22,7 @@ constexpr int kFruitlessChunksToStop = 2;
 // target and saw seven eighths of the wanted cache go has freed it.
 constexpr std::uint64_t kReachedNumerator = 7;
 constexpr std::uint64_t kReachedDenominator = 8;
+constexpr std::uint64_t kReclaimTail = 32 * Tarnwell::kMebibyte;
 
 std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
 {
@@ -129,8 +130,11 @@ Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint6
     return {bytes, std::nullopt};
 }
 
-std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable)
+std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable,
+                                         bool maySwap)
 {
+    if (maySwap)
+        reclaimable = reclaimable < kReclaimTail ? 0 : reclaimable / 2;
     return std::min({kChunkBytes, Less(target, reclaimed), reclaimable});
 }
 
@@ -139,10 +143,13 @@ std::string Tarnwell::ReclaimRequest(std::uint64_t bytes, bool withSwappiness)
     return std::to_string(bytes) + (withSwappiness ? " swappiness=0" : "");
 }
 
-Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness)
+Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness,
+                                                        std::uint64_t reclaimableLeft)
 {
     if (error == EINVAL && withSwappiness)
         return {ReclaimAction::RetryWithoutSwappiness, std::nullopt};
+    if (error == EAGAIN && reclaimableLeft < kLeastCacheWorthFreeing)
+        return {ReclaimAction::Finish, std::nullopt};
     if (error == EAGAIN)
         return {ReclaimAction::Stop, StopRule::ReclaimRefused};
     if (error == EINTR)

@@ -117,23 +117,31 @@ struct ChunkPlan {
 ChunkPlan NextPressureChunk(std::uint64_t target, std::uint64_t touched, const Room& room, std::uint64_t pageSize);
 
 // The next amount to ask memory.reclaim for: no more than a chunk, than is
-// left of the target, or than the cgroup holds in clean file cache.
-std::uint64_t NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable);
+// left of the target, or than the cgroup holds in clean file cache. When
+// reclaim may swap (the kernel refused the swappiness key and swap has
+// room), no more than half that cache, and nothing once under 32 MiB of it
+// is left: the kernel takes only cache while its first pass finds 16 MiB
+// or more of it, and below that swaps out the session's memory as well;
+// a request may take half as much again as it asked for.
+std::uint64_t NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable,
+                               bool maySwap);
 
 // "BYTES swappiness=0", or the bare count for kernels that refuse the key.
 std::string ReclaimRequest(std::uint64_t bytes, bool withSwappiness);
 
-enum class ReclaimAction { RetryWithoutSwappiness, Stop, Fail };
+enum class ReclaimAction { RetryWithoutSwappiness, Finish, Stop, Fail };
 
 struct ReclaimVerdict {
     ReclaimAction action = ReclaimAction::Fail;
     std::optional<StopRule> rule;
 };
 
-// What a failed memory.reclaim write means. EINVAL to a request with the
-// swappiness key is a kernel older than the key; EAGAIN is the kernel
-// having found no more to reclaim.
-ReclaimVerdict ClassifyReclaimError(int error, bool withSwappiness);
+// What a failed memory.reclaim write means, given the clean cache the cgroup
+// still holds. EINVAL to a request with the swappiness key is a kernel
+// older than the key; EAGAIN is the kernel having found less to reclaim
+// than asked for, which ends the run as done once what is left is not worth
+// freeing (the pages in use that reclaim keeps), and stops it otherwise.
+ReclaimVerdict ClassifyReclaimError(int error, bool withSwappiness, std::uint64_t reclaimableLeft);
 
 // How long giving back touched memory may take: twice what a virtual machine
 // that reports freed pages to its host was seen to need, or half of the

@@ -177,3 +177,13 @@ std::uint64_t Tarnwell::ReclaimableFileCache(const MemInfo& memory)
 {
     return Less(memory.activeFile + memory.inactiveFile, memory.dirty + memory.writeback);
 }
+
+std::uint64_t Tarnwell::ParsePerCpuFree(std::string_view zoneInfo, std::uint64_t pageSize)
+{
+    std::uint64_t pages = 0;
+    ForEachField(zoneInfo, ':', [&](std::string_view name, std::string_view value) {
+        if (Trimmed(name) == "count")
+            pages += Number(value).value_or(0);
+    });
+    return pages * pageSize;
+}

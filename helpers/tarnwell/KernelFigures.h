@@ -53,4 +53,9 @@ std::optional<std::uint64_t> ParseCgroupReclaimable(std::string_view text);
 // anything out or touching anonymous memory.
 std::uint64_t ReclaimableFileCache(const MemInfo& memory);
 
+// Free pages held on the per-CPU lists of /proc/zoneinfo, in bytes. MemFree
+// leaves them out, and the pages reclaim frees wait there first: up to the
+// zone's low watermark, tens of MiB.
+std::uint64_t ParsePerCpuFree(std::string_view zoneInfo, std::uint64_t pageSize);
+
 }

@@ -19,8 +19,10 @@ struct Ending {
 //   ... result=stopped rule=NAME
 //   ... result=nothing-to-do reason=NAME
 //   ... result=busy                    (another pressure run held the claim)
-// freed is the rise of MemFree, cache_released the fall of the file lists;
-// when other programs took more meanwhile, either is 0, never negative.
+// freed is the rise of free memory (MemFree and the free pages on the
+// per-CPU lists), cache_released the fall of the file lists (the reclaimed
+// cgroup's with memory.reclaim, else the machine's); when other programs
+// took more meanwhile, either is 0, never negative.
 std::string ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending);
 
 }

@@ -123,12 +123,27 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
     return ReachedWantedCache(released, rules.wantedCache()) ? Ending{} : Stopped(StopRule::NoProgress);
 }
 
+std::string CgroupStat(const std::string& reclaimFile)
+{
+    return ReadOrEmpty(reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat");
+}
+
 // The cgroup's own account of its cache where it keeps one; the top cgroup
 // has none, and there the machine's figures are its own.
 std::uint64_t CgroupReclaimable(const std::string& reclaimFile, const MemInfo& memory)
 {
-    const std::string statFile = reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat";
-    return ParseCgroupReclaimable(ReadOrEmpty(statFile)).value_or(ReclaimableFileCache(memory));
+    return ParseCgroupReclaimable(CgroupStat(reclaimFile)).value_or(ReclaimableFileCache(memory));
+}
+
+// The cache whose fall the line reports: with memory.reclaim that of the
+// cgroup reclaimed from, so that others' cache coming and going meanwhile
+// is not counted as the tool's.
+std::uint64_t CacheOnLists(const MethodChoice& choice, const MemInfo& memory)
+{
+    const std::uint64_t machine = memory.activeFile + memory.inactiveFile;
+    if (choice.method != Method::CgroupReclaim)
+        return machine;
+    return ParseCgroupFileLists(CgroupStat(choice.reclaimFile)).value_or(machine);
 }
 
 RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::size_t pageSize,
@@ -138,17 +153,21 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
     std::uint64_t reclaimed = 0;
     Observation latest = start;
     for (;;) {
+        const bool maySwap = !reclaimer.withSwappiness() && latest.memory.swapFree > 0;
         const std::uint64_t bytes =
-            NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, latest.memory));
+            NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, latest.memory), maySwap);
         if (bytes < pageSize)
             return Ending{};
         const Clock::time_point chunkStart = Clock::now();
         if (const int error = reclaimer.Reclaim(bytes)) {
-            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness());
+            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness(),
+                                                                CgroupReclaimable(choice.reclaimFile, latest.memory));
             if (verdict.action == ReclaimAction::RetryWithoutSwappiness) {
                 reclaimer.DropSwappiness();
                 continue;
             }
+            if (verdict.action == ReclaimAction::Finish)
+                return Ending{};
             if (verdict.action == ReclaimAction::Stop)
                 return Stopped(*verdict.rule);
             errno = error;
@@ -158,6 +177,13 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
         if (std::optional<RunResult> end = AfterChunk(rules, {bytes, Since(chunkStart), Since(started), {}}, latest))
             return *end;
     }
+}
+
+// Free memory as the line counts it: MemFree and the free pages on the
+// per-CPU lists, so that what reclaim freed is counted when it is freed.
+std::uint64_t FreeMemory(const MemInfo& memory, std::size_t pageSize)
+{
+    return memory.free + ParsePerCpuFree(ReadOrEmpty("/proc/zoneinfo"), pageSize);
 }
 
 int Fail(const std::string& message)
@@ -226,6 +252,8 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&before))
         return Fail(error->message);
     const Observation& start = std::get<Observation>(before);
+    const std::uint64_t freeBefore = FreeMemory(start.memory, pageSize);
+    const std::uint64_t cacheBefore = CacheOnLists(choice, start.memory);
 
     const std::uint64_t cache = choice.method == Method::CgroupReclaim
                                     ? CgroupReclaimable(choice.reclaimFile, start.memory)
@@ -244,8 +272,7 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&after))
         return Fail(error->message);
     const MemInfo& end = std::get<Observation>(after).memory;
-    return Report(ResultLine(
-        Difference(start.memory.free, end.free),
-        Difference(end.activeFile + end.inactiveFile, start.memory.activeFile + start.memory.inactiveFile),
-        choice.method, std::get<Ending>(result)));
+    return Report(ResultLine(Difference(freeBefore, FreeMemory(end, pageSize)),
+                             Difference(CacheOnLists(choice, end), cacheBefore), choice.method,
+                             std::get<Ending>(result)));
 }

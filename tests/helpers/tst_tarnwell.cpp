@@ -227,6 +227,7 @@ private slots:
     void readsCgroupStat_data();
     void readsCgroupStat();
     void estimatesReclaimableCache();
+    void readsPerCpuFree();
     void findsWorkToDo_data();
     void findsWorkToDo();
     void setsFloor_data();
@@ -447,23 +448,29 @@ void TarnwellTest::readsCgroupStat_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<qlonglong>("reclaimable");
+    QTest::addColumn<qlonglong>("lists");
 
     QTest::newRow("fixture: both file lists less dirty and writeback")
-        << QByteArray::fromStdString(Fixture("memory.stat")) << 805306368LL + 1325400064 - 33554432 - 4194304;
+        << QByteArray::fromStdString(Fixture("memory.stat")) << 805306368LL + 1325400064 - 33554432 - 4194304
+        << 805306368LL + 1325400064;
     QTest::newRow("more dirty than on the lists")
-        << QByteArray("active_file 4096\ninactive_file 4096\nfile_dirty 16384\n") << 0LL;
+        << QByteArray("active_file 4096\ninactive_file 4096\nfile_dirty 16384\n") << 0LL << 8192LL;
     QTest::newRow("v1: the subtree's lists, not the cgroup's own")
-        << QByteArray::fromStdString(Fixture("memory-v1.stat")) << 2638213120LL + 419725312 - 16777216 - 4194304;
-    QTest::newRow("v1 file without the lists") << QByteArray("cache 4096\nrss 8192\n") << -1LL;
+        << QByteArray::fromStdString(Fixture("memory-v1.stat")) << 2638213120LL + 419725312 - 16777216 - 4194304
+        << 419520512LL + 36864;
+    QTest::newRow("v1 file without the lists") << QByteArray("cache 4096\nrss 8192\n") << -1LL << -1LL;
 }
 
 void TarnwellTest::readsCgroupStat()
 {
     QFETCH(QByteArray, text);
     QFETCH(qlonglong, reclaimable);
+    QFETCH(qlonglong, lists);
 
     const std::optional<std::uint64_t> parsed = ParseCgroupReclaimable(text.toStdString());
     QCOMPARE(parsed ? qlonglong(*parsed) : -1LL, reclaimable);
+    const std::optional<std::uint64_t> onLists = ParseCgroupFileLists(text.toStdString());
+    QCOMPARE(onLists ? qlonglong(*onLists) : -1LL, lists);
 }
 
 void TarnwellTest::estimatesReclaimableCache()
@@ -472,6 +479,13 @@ void TarnwellTest::estimatesReclaimableCache()
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), (419180ULL + 6743552 - 258320 - 1024) * 1024);
     memory.dirty = memory.activeFile + memory.inactiveFile;
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), 0ULL);
+}
+
+void TarnwellTest::readsPerCpuFree()
+{
+    // Two zones of two CPUs each; only DMA32's lists hold pages.
+    QCOMPARE(qulonglong(ParsePerCpuFree(Fixture("zoneinfo.txt"), kPage)), (2398ULL + 1236) * kPage);
+    QCOMPARE(qulonglong(ParsePerCpuFree("", kPage)), 0ULL);
 }
 
 void TarnwellTest::findsWorkToDo_data()
@@ -628,12 +642,19 @@ void TarnwellTest::sizesReclaimChunks_data()
     QTest::addColumn<qulonglong>("target");
     QTest::addColumn<qulonglong>("reclaimed");
     QTest::addColumn<qulonglong>("reclaimable");
+    QTest::addColumn<bool>("maySwap");
     QTest::addColumn<qulonglong>("bytes");
 
-    QTest::newRow("full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << 128 * kMiB;
-    QTest::newRow("no more than the cache") << 8000 * kMiB << 0ULL << 30 * kMiB << 30 * kMiB;
-    QTest::newRow("no more than the target") << 8000 * kMiB << 7990 * kMiB << 4000 * kMiB << 10 * kMiB;
-    QTest::newRow("target reached") << 8000 * kMiB << 8000 * kMiB << 4000 * kMiB << 0ULL;
+    QTest::newRow("full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << false << 128 * kMiB;
+    QTest::newRow("no more than the cache") << 8000 * kMiB << 0ULL << 30 * kMiB << false << 30 * kMiB;
+    QTest::newRow("no more than the target") << 8000 * kMiB << 7990 * kMiB << 4000 * kMiB << false << 10 * kMiB;
+    QTest::newRow("target reached") << 8000 * kMiB << 8000 * kMiB << 4000 * kMiB << false << 0ULL;
+    QTest::newRow("swap: full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << true << 128 * kMiB;
+    QTest::newRow("swap: half the cache") << 8000 * kMiB << 0ULL << 74 * kMiB << true << 37 * kMiB;
+    QTest::newRow("swap: the last of the cache") << 8000 * kMiB << 0ULL << 32 * kMiB << true << 16 * kMiB;
+    QTest::newRow("swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << true << 0ULL;
+    QTest::newRow("no swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << false
+                                             << 32 * kMiB - kPage;
 }
 
 void TarnwellTest::sizesReclaimChunks()
@@ -641,9 +662,10 @@ void TarnwellTest::sizesReclaimChunks()
     QFETCH(qulonglong, target);
     QFETCH(qulonglong, reclaimed);
     QFETCH(qulonglong, reclaimable);
+    QFETCH(bool, maySwap);
     QFETCH(qulonglong, bytes);
 
-    QCOMPARE(qulonglong(NextReclaimChunk(target, reclaimed, reclaimable)), bytes);
+    QCOMPARE(qulonglong(NextReclaimChunk(target, reclaimed, reclaimable, maySwap)), bytes);
 }
 
 void TarnwellTest::appliesStopRules_data()
@@ -919,11 +941,13 @@ void TarnwellTest::findsLimitFiles_data()
     const QString v1 = QStringLiteral("/sys/fs/cgroup/memory");
     QTest::newRow("hybrid: v2 top and the v1 memory cgroups")
         << "hybrid"
-        << QStringList{"/sys/fs/cgroup/unified/memory.max",
+        << QStringList{"/sys/fs/cgroup/unified/memory.max", "/sys/fs/cgroup/unified/memory.high",
                        v1 + "/process_api/b43b7d61993d4ffa60c00514f154703e/memory.limit_in_bytes",
                        v1 + "/process_api/memory.limit_in_bytes", v1 + "/memory.limit_in_bytes"};
     QTest::newRow("container: only what the mount shows")
-        << "container" << QStringList{"/sys/fs/cgroup/worker/memory.max", "/sys/fs/cgroup/memory.max"};
+        << "container"
+        << QStringList{"/sys/fs/cgroup/worker/memory.max", "/sys/fs/cgroup/worker/memory.high",
+                       "/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.high"};
 }
 
 void TarnwellTest::findsLimitFiles()
@@ -1000,25 +1024,31 @@ void TarnwellTest::treatsReclaimErrors_data()
 {
     QTest::addColumn<bool>("withSwappiness");
     QTest::addColumn<int>("error");
+    QTest::addColumn<qulonglong>("leftMiB");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("rule");
 
-    QTest::newRow("kernel before the swappiness key") << true << EINVAL
+    QTest::newRow("kernel before the swappiness key") << true << EINVAL << 512ULL
                                                       << int(ReclaimAction::RetryWithoutSwappiness) << "";
-    QTest::newRow("bad request without the key") << false << EINVAL << int(ReclaimAction::Fail) << "";
-    QTest::newRow("nothing more to reclaim") << true << EAGAIN << int(ReclaimAction::Stop) << "reclaim-refused";
-    QTest::newRow("interrupted") << false << EINTR << int(ReclaimAction::Stop) << "interrupted";
-    QTest::newRow("no permission after all") << true << EACCES << int(ReclaimAction::Fail) << "";
+    QTest::newRow("bad request without the key") << false << EINVAL << 512ULL << int(ReclaimAction::Fail) << "";
+    // A 6.1 kernel after all of a user's cache but the pages in use.
+    QTest::newRow("the last pages kept") << false << EAGAIN << 0ULL << int(ReclaimAction::Finish) << "";
+    QTest::newRow("less left than is worth freeing") << true << EAGAIN << 63ULL << int(ReclaimAction::Finish) << "";
+    QTest::newRow("much left that the kernel keeps") << true << EAGAIN << 64ULL << int(ReclaimAction::Stop)
+                                                     << "reclaim-refused";
+    QTest::newRow("interrupted") << false << EINTR << 512ULL << int(ReclaimAction::Stop) << "interrupted";
+    QTest::newRow("no permission after all") << true << EACCES << 512ULL << int(ReclaimAction::Fail) << "";
 }
 
 void TarnwellTest::treatsReclaimErrors()
 {
     QFETCH(bool, withSwappiness);
     QFETCH(int, error);
+    QFETCH(qulonglong, leftMiB);
     QFETCH(int, action);
     QFETCH(QString, rule);
 
-    const ReclaimVerdict verdict = ClassifyReclaimError(error, withSwappiness);
+    const ReclaimVerdict verdict = ClassifyReclaimError(error, withSwappiness, leftMiB * kMiB);
     QCOMPARE(int(verdict.action), action);
     QCOMPARE(RuleName(verdict.rule), rule);
     QCOMPARE(QByteArray::fromStdString(ReclaimRequest(134217728, withSwappiness)),
