@@ -2,16 +2,20 @@
 
 #include <xcb/xcb.h>
 
-#include <QString>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 // Stands in for a window manager that holds back the mapping of every
-// window of a title until it is let through, as a busy window manager or
-// compositor at login does; windows of other titles are mapped at once.
-// Only one client of a display can do this at a time.
+// window until it is let through, as a busy window manager or compositor
+// at login does; from then on it maps each window as it asks. It answers
+// from the test's event loop. Only one client of a display can do this at
+// a time.
 class MapGate
 {
 public:
-    explicit MapGate(const QString& title);
+    MapGate();
     ~MapGate();
     MapGate(const MapGate&) = delete;
     MapGate& operator=(const MapGate&) = delete;
@@ -19,12 +23,16 @@ public:
     // False when the display cannot be reached or another window manager
     // runs there.
     bool Start();
-    // Waits for a window of the title to ask to be mapped; 0 when none did.
-    xcb_window_t AwaitRequest(int milliseconds);
-    // Maps a window held back.
-    void LetThrough(xcb_window_t window);
+    // Whether a window has asked to be mapped and is held back.
+    bool Holds() const { return !held.empty(); }
+    // Maps every window held back and holds back no more.
+    void LetThrough();
 
 private:
-    QString title;
+    void Answer();
+
     xcb_connection_t* connection = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<xcb_window_t> held;
+    bool open = false;
 };

@@ -29,20 +29,19 @@ void TestStartCount::initTestCase()
 void TestStartCount::writtenOnceTheWindowIsMapped()
 {
     ProgramSandbox sandbox;
-    MapGate gate(QStringLiteral("Kestrova"));
+    MapGate gate;
     QVERIFY2(gate.Start(), "another window manager runs on the display");
     QSettings(sandbox.SettingsPath(), QSettings::IniFormat).setValue(RunCounterKey::StartCount, 7);
 
     QProcess* copy = sandbox.Start();
-    const xcb_window_t window = gate.AwaitRequest(StartLimitMilliseconds);
-    if (!window)
+    if (!QTest::qWaitFor([&gate] { return gate.Holds(); }, StartLimitMilliseconds))
         QFAIL(qPrintable(QStringLiteral("no window asked to be mapped; the copy: ") + EndOf(copy)));
     // Start-up is over and the window waits for the screen: long enough
     // for any write that does not wait for the window.
     QTest::qWait(1500);
     QCOMPARE(sandbox.StoredStartCount(), 7);
 
-    gate.LetThrough(window);
+    gate.LetThrough();
     QTRY_COMPARE_WITH_TIMEOUT(sandbox.StoredStartCount(), 8, StartLimitMilliseconds);
     ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
     QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
