@@ -2,7 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
-#include "app/TrayChart.h"
+#include "tray/TrayChart.h"
 
 #include <QIcon>
 
@@ -13,9 +13,9 @@ class DialogPreferences;
 class DialogReminder;
 class MainDialog;
 class QAction;
-class QMenu;
-class QSystemTrayIcon;
 class QTimer;
+class TrayIcon;
+class TrayMenu;
 
 // The running program: owns every window, the tray icon with its menu and
 // the applied preferences, and answers later starts of the program.
@@ -50,8 +50,8 @@ private:
     void ApplyStoredWindowChoices();
     void RemindIfDue(const QMap<QString, QVariant>& stats);
 
-    QSystemTrayIcon* trayIcon = nullptr;
-    std::unique_ptr<QMenu> trayMenu;
+    TrayIcon* trayIcon = nullptr;
+    std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
     QAction* actionFree = nullptr;
     QAction* actionActive = nullptr;

@@ -1,4 +1,4 @@
-#include "app/TrayIconPicture.h"
+#include "tray/TrayIconPicture.h"
 
 #include "stats/PieChart.h"
 

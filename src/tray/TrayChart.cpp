@@ -1,6 +1,6 @@
-#include "app/TrayChart.h"
+#include "tray/TrayChart.h"
 
-#include "app/TrayIconPicture.h"
+#include "tray/TrayIconPicture.h"
 
 #include <QPixmap>
 
