@@ -98,7 +98,10 @@ MainDialog::~MainDialog()
     Abort();
     QSettings settings;
     settings.setValue(MainWindowKey::Warning, bNoWarning);
-    settings.setValue(MainWindowKey::Position, pos());
+    // Wayland places windows itself and tells no client where: the position
+    // of the last X11 session is kept for the next.
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        settings.setValue(MainWindowKey::Position, pos());
     delete ui;
 }
 

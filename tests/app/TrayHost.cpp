@@ -86,7 +86,7 @@ bool HasMenuOpen(qint64 processId)
     return false;
 }
 
-bool ClickInto(const QString& window)
+bool ClickInto(const QString& window, int button)
 {
     static const QRegularExpression figure(QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
     QMap<QString, int> geometry;
@@ -98,7 +98,7 @@ bool ClickInto(const QString& window)
     const int y = geometry[QStringLiteral("Absolute upper-left Y")] + geometry[QStringLiteral("Height")] / 2;
     bool succeeded = false;
     ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                           QStringLiteral("click"), QStringLiteral("1")},
+                                           QStringLiteral("click"), QString::number(button)},
                &succeeded);
     return succeeded;
 }

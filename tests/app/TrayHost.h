@@ -29,8 +29,8 @@ QString AwaitEmbeddedIcon(const TrayHost& tray, QProcess* copy);
 // Whether the copy has a pop-up, such as a menu, open.
 bool HasMenuOpen(qint64 processId);
 
-// Clicks with the left button into the middle of a window.
-bool ClickInto(const QString& window);
+// Clicks with a button, the left one unless told, into the middle of a window.
+bool ClickInto(const QString& window, int button = 1);
 
 // Types keys, in xdotool's names, into whatever has the keyboard.
 bool TypeKeys(const QStringList& keys);

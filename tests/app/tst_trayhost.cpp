@@ -20,6 +20,34 @@ namespace {
 // Long enough for two samples, one every 2 s.
 constexpr int TwoSamplesMilliseconds = 4500;
 constexpr int TrayLateMilliseconds = 3000;
+constexpr int NoTrayMilliseconds = 10000;
+constexpr int RightButton = 3;
+
+QString WindowId(quint64 window)
+{
+    return QStringLiteral("0x") + QString::number(window, 16);
+}
+
+// Puts a recorder in front of the bundle's interpreter: every script the
+// program runs, a memory sample among them, adds a line to the record.
+bool RecordInterpreterCalls(const ProgramSandbox& sandbox, const QString& record)
+{
+    const QString interpreter = sandbox.ResourcesFolder() + QStringLiteral("/osascript");
+    if (!QFile::rename(interpreter, interpreter + QStringLiteral(".real")))
+        return false;
+    QFile recorder(interpreter);
+    if (!recorder.open(QIODevice::WriteOnly))
+        return false;
+    recorder.write("#!/bin/sh\necho >> '" + QFile::encodeName(record) + "'\nexec \"$0.real\" \"$@\"\n");
+    recorder.close();
+    return recorder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+int LineCount(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+}
 
 QImage Grab(const QString& window)
 {
@@ -75,6 +103,7 @@ private slots:
     void iconShowsTheChosenPicture_data();
     void iconShowsTheChosenPicture();
     void clickOpensTheMenuWhoseQuitEndsTheProgram();
+    void withoutATrayTheWindowOffersTheMenu();
     void hiddenAtStartUpShowsTheIconAlone();
 
 private:
@@ -130,6 +159,10 @@ void TestTrayHost::iconGetsIntoTheTray()
         const QString again = AwaitEmbeddedIcon(*tray, copy);
         QVERIFY2(again.startsWith(QLatin1String("0x")), qPrintable(again));
     }
+    // With the icon in a tray the window has no menu of its own.
+    QVERIFY(ClickInto(WindowId(MappedWindow(copy->processId())), RightButton));
+    QTest::qWait(500);
+    QVERIFY(!HasMenuOpen(copy->processId()));
     QCOMPARE(copy->state(), QProcess::Running);
 }
 
@@ -186,6 +219,25 @@ void TestTrayHost::clickOpensTheMenuWhoseQuitEndsTheProgram()
         QSettings(sandbox->SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap();
     QCOMPARE(stored.value(SettingsKey::PieChartIcon), QVariant(true));
     QCOMPARE(stored.value(SettingsKey::HideAtStartUp), QVariant(false));
+}
+
+void TestTrayHost::withoutATrayTheWindowOffersTheMenu()
+{
+    const QString record = sandbox->Path(QStringLiteral("interpreter-calls"));
+    QVERIFY(RecordInterpreterCalls(*sandbox, record));
+    QProcess* copy = sandbox->Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    const int callsAtStart = LineCount(record);
+    QVERIFY(!copy->waitForFinished(NoTrayMilliseconds));
+    // A sample every 2 s.
+    QVERIFY2(LineCount(record) - callsAtStart >= 4, qPrintable(QString::number(LineCount(record) - callsAtStart)));
+
+    QVERIFY(ClickInto(WindowId(MappedWindow(copy->processId())), RightButton));
+    QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
+    // "Quit" is the last entry, as in the tray's menu.
+    QVERIFY(TypeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+    QCOMPARE(QSettings(sandbox->SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap().size(), 11);
 }
 
 void TestTrayHost::hiddenAtStartUpShowsTheIconAlone()
