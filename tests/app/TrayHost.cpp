@@ -27,12 +27,17 @@ TrayHost::~TrayHost()
     Stop();
 }
 
-bool TrayHost::Start()
+bool TrayHost::Start(const QString& tint)
 {
     trayer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                            QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                            QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120")});
+    QStringList arguments{QStringLiteral("--edge"),      QStringLiteral("top"),   QStringLiteral("--align"),
+                          QStringLiteral("right"),       QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                          QStringLiteral("--width"),     QStringLiteral("120")};
+    // Fully tinted, the transparent panel shows nothing of the root window.
+    if (!tint.isEmpty())
+        arguments << QStringLiteral("--transparent") << QStringLiteral("true") << QStringLiteral("--alpha")
+                  << QStringLiteral("0") << QStringLiteral("--tint") << tint;
+    trayer.start(QStringLiteral("trayer"), arguments);
     if (!trayer.waitForStarted(ToolLimitMilliseconds))
         return false;
     const QDeadlineTimer deadline(ToolLimitMilliseconds);

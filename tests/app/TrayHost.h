@@ -10,8 +10,9 @@ class TrayHost
 public:
     ~TrayHost();
 
-    // True once the tray's panel is on the screen.
-    bool Start();
+    // True once the tray's panel is on the screen, painted in tint (as
+    // 0xRRGGBB) when one is given, or in the desktop theme's colour.
+    bool Start(const QString& tint = QString());
     void Stop();
 
     // The window of the copy with this process id that the tray holds, or an
