@@ -126,6 +126,21 @@ bool IsTheFullMenu(const QStringList& labels)
                                            "About Kestrova", "---", "Quit"};
 }
 
+// A click on the item opens the menu, as on the XEmbed tray.
+bool ClickOpensTheMenu(const QString& item, qint64 processId)
+{
+    if (HasMenuOpen(processId))
+        return false;
+    Call(item, ItemPath, ItemInterface, QStringLiteral("Activate"), {600, 10});
+    const QDeadlineTimer deadline(StartLimitMilliseconds);
+    while (!HasMenuOpen(processId)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
 bool ChooseFromMenu(const QString& item, const QString& label)
 {
     for (const MenuEntry& entry : MenuEntries(item)) {
@@ -223,11 +238,15 @@ private slots:
 
 private:
     void AddSessionColumn();
+    void AddSessionRows();
     // The program's environment on the chosen session, whose compositor
     // this starts when it is Wayland's.
     QProcessEnvironment SessionEnvironment(bool wayland);
     QString AwaitItem(QProcess* copy);
     void StartWatcher(bool withHost = true);
+    // A watcher with its host first, then the program on the chosen
+    // session: the item it registered, or how the wait for it ended.
+    QString StartWithWatcher(bool wayland, QProcess*& copy);
 
     QProcess bus;
     QString address;
@@ -273,6 +292,13 @@ void TestStatusNotifier::AddSessionColumn()
     QTest::addColumn<bool>("wayland");
 }
 
+void TestStatusNotifier::AddSessionRows()
+{
+    AddSessionColumn();
+    QTest::newRow("X11") << false;
+    QTest::newRow("Wayland") << true;
+}
+
 QProcessEnvironment TestStatusNotifier::SessionEnvironment(bool wayland)
 {
     QProcessEnvironment environment = sandbox->Environment();
@@ -308,21 +334,26 @@ void TestStatusNotifier::StartWatcher(bool withHost)
     QVERIFY(watcher->IsRunning());
 }
 
+QString TestStatusNotifier::StartWithWatcher(bool wayland, QProcess*& copy)
+{
+    watcher = std::make_unique<StatusNotifierWatcher>(address, true);
+    const QProcessEnvironment environment = SessionEnvironment(wayland);
+    if (!watcher->IsRunning() || environment.isEmpty())
+        return QStringLiteral("no watcher or no session");
+    copy = sandbox->Start({}, environment);
+    return AwaitItem(copy);
+}
+
 void TestStatusNotifier::iconIsAStatusNotifierItemWithTheMenu_data()
 {
-    AddSessionColumn();
-    QTest::newRow("X11") << false;
-    QTest::newRow("Wayland") << true;
+    AddSessionRows();
 }
 
 void TestStatusNotifier::iconIsAStatusNotifierItemWithTheMenu()
 {
     QFETCH(bool, wayland);
-    StartWatcher();
-    const QProcessEnvironment environment = SessionEnvironment(wayland);
-    QVERIFY(!environment.isEmpty());
-    QProcess* copy = sandbox->Start({}, environment);
-    const QString item = AwaitItem(copy);
+    QProcess* copy = nullptr;
+    const QString item = StartWithWatcher(wayland, copy);
     QVERIFY2(IsBusName(item), qPrintable(item));
 
     QCOMPARE(ItemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Kestrova"));
@@ -332,12 +363,9 @@ void TestStatusNotifier::iconIsAStatusNotifierItemWithTheMenu()
     QTRY_VERIFY_WITH_TIMEOUT(IconSizes(item).contains(QSize(64, 64)), StartLimitMilliseconds);
     QVERIFY2(IsTheFullMenu(MenuLabels(item)), qPrintable(MenuLabels(item).join(QLatin1Char('|'))));
 
-    if (!wayland) {
-        // A click on the item opens the menu, as on the XEmbed tray.
-        QVERIFY(!HasMenuOpen(copy->processId()));
-        Call(item, ItemPath, ItemInterface, QStringLiteral("Activate"), {600, 10});
-        QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
-    }
+    // Seen through X's windows only.
+    if (!wayland)
+        QVERIFY(ClickOpensTheMenu(item, copy->processId()));
     QCOMPARE(copy->state(), QProcess::Running);
 }
 
@@ -377,19 +405,14 @@ void TestStatusNotifier::itemRegistersWhenTheTrayComesLate()
 
 void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher_data()
 {
-    AddSessionColumn();
-    QTest::newRow("X11") << false;
-    QTest::newRow("Wayland") << true;
+    AddSessionRows();
 }
 
 void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher()
 {
     QFETCH(bool, wayland);
-    StartWatcher();
-    const QProcessEnvironment environment = SessionEnvironment(wayland);
-    QVERIFY(!environment.isEmpty());
-    QProcess* copy = sandbox->Start({}, environment);
-    const QString first = AwaitItem(copy);
+    QProcess* copy = nullptr;
+    const QString first = StartWithWatcher(wayland, copy);
     QVERIFY2(IsBusName(first), qPrintable(first));
 
     watcher.reset();
@@ -404,11 +427,8 @@ void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher()
     QCOMPARE(ItemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Kestrova"));
     QTRY_VERIFY_WITH_TIMEOUT(IconSizes(item).contains(QSize(64, 64)), StartLimitMilliseconds);
     QVERIFY2(IsTheFullMenu(MenuLabels(item)), qPrintable(MenuLabels(item).join(QLatin1Char('|'))));
-    if (!wayland) {
-        QVERIFY(!HasMenuOpen(copy->processId()));
-        Call(item, ItemPath, ItemInterface, QStringLiteral("Activate"), {600, 10});
-        QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
-    }
+    if (!wayland)
+        QVERIFY(ClickOpensTheMenu(item, copy->processId()));
     QCOMPARE(copy->state(), QProcess::Running);
 }
 
@@ -416,18 +436,15 @@ void TestStatusNotifier::itemIsPreferredToAnXEmbedTray()
 {
     TrayHost tray;
     QVERIFY(tray.Start());
-    StartWatcher();
-    QProcess* copy = sandbox->Start({}, SessionEnvironment(false));
-    const QString item = AwaitItem(copy);
+    QProcess* copy = nullptr;
+    const QString item = StartWithWatcher(false, copy);
     QVERIFY2(IsBusName(item), qPrintable(item));
     QVERIFY(tray.EmbeddedIcon(copy->processId()).isEmpty());
 }
 
 void TestStatusNotifier::quitFromTheItemsMenuStoresThePreferences_data()
 {
-    AddSessionColumn();
-    QTest::newRow("X11") << false;
-    QTest::newRow("Wayland") << true;
+    AddSessionRows();
 }
 
 void TestStatusNotifier::quitFromTheItemsMenuStoresThePreferences()
@@ -436,11 +453,8 @@ void TestStatusNotifier::quitFromTheItemsMenuStoresThePreferences()
     // Where the window was in the last X11 session.
     const QPoint stored(310, 240);
     QSettings(sandbox->SettingsPath(), QSettings::IniFormat).setValue(MainWindowKey::Position, stored);
-    StartWatcher();
-    const QProcessEnvironment environment = SessionEnvironment(wayland);
-    QVERIFY(!environment.isEmpty());
-    QProcess* copy = sandbox->Start({}, environment);
-    const QString item = AwaitItem(copy);
+    QProcess* copy = nullptr;
+    const QString item = StartWithWatcher(wayland, copy);
     QVERIFY2(IsBusName(item), qPrintable(item));
 
     QVERIFY(ChooseFromMenu(item, QStringLiteral("Quit")));
@@ -453,13 +467,10 @@ void TestStatusNotifier::quitFromTheItemsMenuStoresThePreferences()
 
 void TestStatusNotifier::secondStartUnderWaylandEndsWithZero()
 {
-    StartWatcher();
-    const QProcessEnvironment environment = SessionEnvironment(true);
-    QVERIFY(!environment.isEmpty());
-    QProcess* copy = sandbox->Start({}, environment);
-    const QString item = AwaitItem(copy);
+    QProcess* copy = nullptr;
+    const QString item = StartWithWatcher(true, copy);
     QVERIFY2(IsBusName(item), qPrintable(item));
-    QCOMPARE(EndOf(sandbox->Start({}, environment)), QStringLiteral("exit 0"));
+    QCOMPARE(EndOf(sandbox->Start({}, copy->processEnvironment())), QStringLiteral("exit 0"));
     QCOMPARE(copy->state(), QProcess::Running);
 }
 

@@ -3,6 +3,7 @@
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
+#include "tray/TrayMenu.h"
 #include "dialogs/DialogAbout.h"
 #include "mainwindow/MainDialog.h"
 
@@ -70,6 +71,7 @@ private slots:
     void statisticsEntriesShowTheMainWindow();
     void aboutShowsTheAboutDialogAlone();
     void clickOnTheIconOpensTheMenu();
+    void windowOffersTheEntriesWhileNoTrayShowsThem();
     void sampleDrawsTheChosenChart();
     void quitEndsTheEventLoop();
 };
@@ -154,6 +156,21 @@ void TestTrayMenu::clickOnTheIconOpensTheMenu()
     emit SystemTrayIcon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(ContextMenu()->isVisible());
     ContextMenu()->hide();
+}
+
+void TestTrayMenu::windowOffersTheEntriesWhileNoTrayShowsThem()
+{
+    auto* menu = qobject_cast<TrayMenu*>(ContextMenu());
+    QVERIFY(menu);
+    // Here the platform's tray is always there.
+    QCOMPARE(TopLevel<MainDialog>()->contextMenuPolicy(), Qt::DefaultContextMenu);
+    QWidget window;
+    menu->OfferIn(&window, true);
+    QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(window.actions(), menu->actions());
+    menu->OfferIn(&window, false);
+    QCOMPARE(window.contextMenuPolicy(), Qt::DefaultContextMenu);
+    QVERIFY(window.actions().isEmpty());
 }
 
 void TestTrayMenu::sampleDrawsTheChosenChart()
