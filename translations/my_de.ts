@@ -166,7 +166,7 @@ p, li { white-space: pre-wrap; }
 p, li { white-space: pre-wrap; }
 &lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Lucida Grande&apos;; font-size:13pt; font-weight:400; font-style:normal;&quot;&gt;
 &lt;p style=&quot; margin-top:12px; margin-bottom:12px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Hinweis&lt;/span&gt;: Während der Speicherfreigabe kann Ihr System für kurze Zeit nicht reagieren. Das ist bei der Neuordnung des Speichers normal. Starten Sie währenddessen am besten keine anderen Programme. &lt;/p&gt;
-&lt;p style=&quot; margin-top:12px; margin-bottom:12px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;Der Vorgang kann bis zu einer Minute dauern. Manchmal muss &amp;quot;Speicher freigeben&amp;quot; mehrmals ausgeführt werden, bis der inaktive Speicher so klein wie möglich ist.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+&lt;p style=&quot; margin-top:12px; margin-bottom:12px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;Der Vorgang kann bis zu einer Minute dauern. Manchmal muss „Speicher freigeben“ mehrmals ausgeführt werden, bis der inaktive Speicher so klein wie möglich ist.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <location line="+15"/>
@@ -242,7 +242,7 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+240"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+242"/>
         <source>N/A</source>
         <translation>k. A.</translation>
     </message>
@@ -260,7 +260,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+64"/>
+        <location filename="../src/app/MyApp.cpp" line="+65"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -268,7 +268,7 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+48"/>
         <source>Free Memory Now!</source>
         <translation>Speicher jetzt freigeben!</translation>
     </message>
@@ -306,6 +306,21 @@ p, li { white-space: pre-wrap; }
         <location line="+1"/>
         <source>Wired: </source>
         <translation>Fest belegt: </translation>
+    </message>
+    <message>
+        <location line="+122"/>
+        <source>The login items did not answer in time.</source>
+        <translation>Die Anmeldeobjekte haben nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The script interpreter could not run.</source>
+        <translation>Der Skript-Interpreter konnte nicht laufen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kestrova could not be added to your login items.</source>
+        <translation>Kestrova konnte nicht zu Ihren Anmeldeobjekten hinzugefügt werden.</translation>
     </message>
     <message>
         <location filename="../src/app/Reminder.cpp" line="+17"/>

@@ -2,12 +2,12 @@
 
 #include "app/FramePosition.h"
 #include "app/MainWindowFlags.h"
-#include "app/QuitSignalWatcher.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
 #include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
+#include "instance/QuitSignalWatcher.h"
 #include "mainwindow/MainDialog.h"
 #include "platform/Global.h"
 #include "stats/StatsMap.h"
@@ -18,11 +18,26 @@
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 constexpr int SnoozeMilliseconds = 5 * 60 * 1000;
+
+// Every window's icon, for title bars and task switchers: the desktop
+// theme's small pictures and the large one. The window system is handed
+// every size, and keeps them for each window, so none larger.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/app_picture_%1.png").arg(size));
+    icon.addFile(QStringLiteral(":/app96.png"));
+    return icon;
+}
 
 }
 
@@ -34,6 +49,7 @@ MyApp::MyApp(int& argc, char** argv)
     setOrganizationName(QStringLiteral("Brindlecove"));
     setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("Kestrova"));
+    setWindowIcon(ProgramIcon());
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);
@@ -58,6 +74,7 @@ MyApp::~MyApp()
 
 void MyApp::InitializeWidgets()
 {
+    SettingsStore::KeepToAPlainFile();
     new QuitSignalWatcher(this);
 
     // The main window's first sample already fills these entries.
@@ -69,6 +86,10 @@ void MyApp::InitializeWidgets()
         connect(action, &QAction::triggered, this, &MyApp::OnShowMainDialog);
 
     mainDialog = new MainDialog;
+    connect(mainDialog, &MainDialog::StatsUpdated, this, &MyApp::UpdateMenu);
+    // The first sample was taken while the window was being built, before
+    // anyone listened.
+    UpdateMenu(mainDialog->Stats());
     mainDialog->setVisible(false);
     dialogAbout = new DialogAbout;
     dialogAbout->setVisible(false);
@@ -184,7 +205,7 @@ void MyApp::OnPreferences()
 
 void MyApp::OnSettingChanged()
 {
-    const SettingsMap chosen = dialogPreferences->GetSettings();
+    SettingsMap chosen = dialogPreferences->GetSettings();
     const bool wasVisible = mainDialog->isVisible();
     const QPoint position = mainDialog->pos();
 
@@ -196,14 +217,19 @@ void MyApp::OnSettingChanged()
         mainDialog->setWindowFlags(MainWindowFlags(stayOnTop, noTitleBar));
 
     const int style = chosen.value(SettingsKey::WindowStyle).toInt();
-    if (style != settings.value(SettingsKey::WindowStyle).toInt())
+    bool remade = reframed;
+    if (style != settings.value(SettingsKey::WindowStyle).toInt()) {
+        // Gaining or losing its see-through background makes the window anew.
+        const QPointer<QWindow> handle = mainDialog->windowHandle();
         SetStyle(style);
+        remade = remade || handle != mainDialog->windowHandle();
+    }
 
     // New flags hide the window; any change brings it back to the front.
     if (wasVisible) {
         mainDialog->setVisible(true);
         mainDialog->raise();
-        if (reframed)
+        if (remade)
             KeepFramePosition(mainDialog, position);
         else
             mainDialog->move(position);
@@ -218,7 +244,12 @@ void MyApp::OnSettingChanged()
     if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())
         mainDialog->SetUpdateFrequency(frequency);
 
-    Global::SetAutoLaunch(chosen.value(SettingsKey::AutoLaunch).toBool());
+    const bool autoLaunch = chosen.value(SettingsKey::AutoLaunch).toBool();
+    if (const auto failure = Global::SetAutoLaunch(autoLaunch); failure && autoLaunch) {
+        chosen[SettingsKey::AutoLaunch] = false;
+        dialogPreferences->SetSettings(chosen);
+        TellLoginItemFailed(*failure);
+    }
     mainDialog->SetAutoHide(chosen.value(SettingsKey::AutoHide).toBool());
 
     settings = chosen;
@@ -233,6 +264,23 @@ void MyApp::ApplyStoredWindowChoices()
     mainDialog->setWindowFlags(MainWindowFlags(shown.value(SettingsKey::StayOnTop).toBool(),
                                                shown.value(SettingsKey::NoTitleBar).toBool()));
     mainDialog->SetUpdateFrequency(shown.value(SettingsKey::UpdateFrequency).toInt());
+}
+
+// Said beside the preferences, without stopping the program for an answer.
+void MyApp::TellLoginItemFailed(const Global::ScriptFailure& failure)
+{
+    QString why = failure.reason;
+    if (failure.kind == Global::ScriptFailure::Kind::TimedOut)
+        why = tr("The login items did not answer in time.");
+    else if (failure.kind == Global::ScriptFailure::Kind::NotStarted || why.isEmpty())
+        why = tr("The script interpreter could not run.");
+    auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
+                                tr("Kestrova could not be added to your login items."), QMessageBox::Ok,
+                                dialogPreferences);
+    box->setInformativeText(why);
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void MyApp::OnDoNotRemind()

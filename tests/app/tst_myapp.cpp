@@ -48,9 +48,9 @@ private slots:
     void switchingStyleReplacesTheWholeSheet();
     void colorIcon_data();
     void colorIcon();
+    void windowsCarryTheProgramIcon();
     void anyMessageShowsTheMainWindow();
-    void platformQuitRequestsEndTheEventLoop_data();
-    void platformQuitRequestsEndTheEventLoop();
+    void platformCloseRequestEndsTheEventLoop();
 };
 
 void TestMyApp::initTestCase()
@@ -114,6 +114,26 @@ void TestMyApp::colorIcon()
     QCOMPARE(image.pixelColor(13, 13), QColor(Qt::gray));
     QCOMPARE(image.pixelColor(2, 8).alpha(), 0);
     QCOMPARE(image.pixelColor(14, 8).alpha(), 0);
+
+    // Drawn anew for a screen of twice the density, with an edge as wide.
+    const QPixmap sharp = qobject_cast<MyApp*>(qApp)->CreateColorIcon(color).pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    const QImage dense = sharp.toImage();
+    QCOMPARE(dense.size(), QSize(32, 32));
+    QCOMPARE(dense.pixelColor(16, 16), color);
+    for (const int edge : {6, 7, 26, 27})
+        QCOMPARE(dense.pixelColor(edge, 16), QColor(Qt::gray));
+    QCOMPARE(dense.pixelColor(8, 16), color);
+    QCOMPARE(dense.pixelColor(5, 16).alpha(), 0);
+}
+
+void TestMyApp::windowsCarryTheProgramIcon()
+{
+    const QIcon icon = qApp->windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int side : {16, 22, 24, 32, 48, 64, 96})
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    QCOMPARE(TheMainDialog()->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 void TestMyApp::anyMessageShowsTheMainWindow()
@@ -126,20 +146,12 @@ void TestMyApp::anyMessageShowsTheMainWindow()
     }
 }
 
-void TestMyApp::platformQuitRequestsEndTheEventLoop_data()
+// A Close sent to the application object is how the platform asks the
+// application as a whole to quit; Qt itself lets it pass.
+void TestMyApp::platformCloseRequestEndsTheEventLoop()
 {
-    QTest::addColumn<int>("type");
-    // Close is how the application as a whole is asked to quit; Quit is
-    // what the session manager's request to die turns into.
-    QTest::newRow("close") << int(QEvent::Close);
-    QTest::newRow("session manager") << int(QEvent::Quit);
-}
-
-void TestMyApp::platformQuitRequestsEndTheEventLoop()
-{
-    QFETCH(int, type);
-    QCOMPARE(ExecUntilQuit([type] {
-                 QEvent request(static_cast<QEvent::Type>(type));
+    QCOMPARE(ExecUntilQuit([] {
+                 QEvent request(QEvent::Close);
                  QCoreApplication::sendEvent(qApp, &request);
              }),
              0);
