@@ -178,6 +178,20 @@ public:
                                             QDBusConnection::ExportAllContents)
                   && connection.registerService(WatcherService);
     }
+    // Claims the name a while before it answers on it, as some watchers
+    // do: what items say to it meanwhile is lost. Then its host registers.
+    StatusNotifierWatcher(const QString& address, bool withHost, int answerAfterMilliseconds)
+        : connectionName(QStringLiteral("watcher-%1").arg(++started))
+        , hostRegistered(false)
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
+        running = connection.registerService(WatcherService);
+        QTest::qWait(answerAfterMilliseconds);
+        running = running && connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
+                                                       QDBusConnection::ExportAllContents);
+        if (withHost)
+            RegisterHost();
+    }
     ~StatusNotifierWatcher() override { QDBusConnection::disconnectFromBus(connectionName); }
 
     bool IsRunning() const { return running; }
@@ -405,26 +419,37 @@ void TestStatusNotifier::itemRegistersWhenTheTrayComesLate()
 
 void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher_data()
 {
-    AddSessionRows();
+    AddSessionColumn();
+    QTest::addColumn<bool>("nameFirst");
+    QTest::newRow("X11") << false << false;
+    QTest::newRow("X11, the new watcher's name before its object") << false << true;
+    QTest::newRow("Wayland") << true << false;
+    QTest::newRow("Wayland, the new watcher's name before its object") << true << true;
 }
 
 void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher()
 {
     QFETCH(bool, wayland);
+    QFETCH(bool, nameFirst);
     QProcess* copy = nullptr;
     const QString first = StartWithWatcher(wayland, copy);
     QVERIFY2(IsBusName(first), qPrintable(first));
 
     watcher.reset();
-    StartWatcher();
     QElapsedTimer restart;
     restart.start();
+    if (nameFirst)
+        watcher = std::make_unique<StatusNotifierWatcher>(address, true, 500);
+    else
+        StartWatcher();
+    QVERIFY(watcher->IsRunning());
     const QString item = AwaitItem(copy);
     QVERIFY2(IsBusName(item), qPrintable(item));
     qInfo("registered again %lld ms after the watcher's restart", restart.elapsed());
 
     // The item is whole again: the tool tip, the chart and the whole menu.
-    QCOMPARE(ItemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Kestrova"));
+    QTRY_COMPARE_WITH_TIMEOUT(ItemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Kestrova"),
+                              StartLimitMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(IconSizes(item).contains(QSize(64, 64)), StartLimitMilliseconds);
     QVERIFY2(IsTheFullMenu(MenuLabels(item)), qPrintable(MenuLabels(item).join(QLatin1Char('|'))));
     if (!wayland)
