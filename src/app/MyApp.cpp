@@ -1,6 +1,5 @@
 #include "app/MyApp.h"
 
-#include "app/FramePosition.h"
 #include "app/MainWindowFlags.h"
 #include "app/QuitSignalWatcher.h"
 #include "app/Reminder.h"
@@ -89,9 +88,12 @@ void MyApp::InitializeWidgets()
     SetStyle(settings.value(SettingsKey::WindowStyle).toInt());
     dialogPreferences->SetSettings(settings);
     ApplyStoredWindowChoices();
+    // The window about to be shown is all the reminder the user needs.
+    bMainDialogDue = !settings.value(SettingsKey::HideAtStartUp).toBool();
     OnSettingChanged();
 
     InitializeTrayIcon();
+    bMainDialogDue = false;
 }
 
 void MyApp::InitializeTrayIcon()
@@ -149,7 +151,7 @@ void MyApp::RemindIfDue(const QMap<QString, QVariant>& stats)
     if (!mainDialog || !dialogPreferences || !dialogReminder)
         return;
     // Whoever looks at the figures or the preferences needs no reminder.
-    if (bRemindSuspended || mainDialog->isVisible() || dialogPreferences->isVisible())
+    if (bRemindSuspended || bMainDialogDue || mainDialog->isVisible() || dialogPreferences->isVisible())
         return;
     if (!ReminderDue(settings, stats))
         return;
@@ -207,14 +209,14 @@ void MyApp::OnSettingChanged()
     if (style != settings.value(SettingsKey::WindowStyle).toInt())
         SetStyle(style);
 
-    // New flags hide the window; any change brings it back to the front.
+    // New flags hide the window; any change brings it back to the front,
+    // where it was, while the keyboard stays with the preferences.
     if (wasVisible) {
+        mainDialog->move(position);
+        mainDialog->setAttribute(Qt::WA_ShowWithoutActivating);
         mainDialog->setVisible(true);
+        mainDialog->setAttribute(Qt::WA_ShowWithoutActivating, false);
         mainDialog->raise();
-        if (reframed)
-            KeepFramePosition(mainDialog, position);
-        else
-            mainDialog->move(position);
     }
 
     // The chart comes back with the sample below; only the glyph needs putting back.

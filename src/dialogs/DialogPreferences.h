@@ -26,6 +26,9 @@ public:
 signals:
     void SettingChanged();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     std::unique_ptr<Ui_DialogPreferences> ui;
 };

@@ -23,6 +23,7 @@ public:
     ~MainDialog() override;
 
     void SetStyle(int style);
+    void setVisible(bool visible) override;
 
 public slots:
     void OnFreeMem();
