@@ -60,11 +60,11 @@ void DialogPreferences::SetSettings(const SettingsMap& settings)
     ui->checkBoxMonoColor->setVisible(ui->checkBoxPieChartIcon->isChecked());
 }
 
-void DialogPreferences::hideEvent(QHideEvent* event)
+void DialogPreferences::closeEvent(QCloseEvent* event)
 {
     // A window shown again without a position of its own is placed anew.
     move(pos());
-    QFrame::hideEvent(event);
+    QFrame::closeEvent(event);
 }
 
 SettingsMap DialogPreferences::GetSettings() const

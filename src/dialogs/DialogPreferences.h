@@ -27,7 +27,7 @@ signals:
     void SettingChanged();
 
 protected:
-    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::unique_ptr<Ui_DialogPreferences> ui;

@@ -18,45 +18,6 @@ namespace {
 
 constexpr int SettleMilliseconds = 10000;
 
-// A window of another program, raised above everything after it appears.
-class OtherWindow
-{
-public:
-    explicit OtherWindow(const QString& title)
-    {
-        xmessage.start(QStringLiteral("xmessage"),
-                       {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("+60+60"),
-                        QStringLiteral("another program")});
-        const QDeadlineTimer deadline(StartLimitMilliseconds);
-        while (!(id = WindowNamed(title)) && !deadline.hasExpired())
-            QTest::qWait(50);
-    }
-    ~OtherWindow()
-    {
-        xmessage.kill();
-        xmessage.waitForFinished(StartLimitMilliseconds);
-    }
-
-    quint64 Id() const { return id; }
-
-    bool Raise() const
-    {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)})
-            == 0;
-    }
-
-private:
-    QProcess xmessage;
-    quint64 id = 0;
-};
-
-bool Above(quint64 upper, quint64 lower)
-{
-    const QList<quint64> order = StackingOrder();
-    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
-}
-
 bool Undecorated(quint64 window)
 {
     return FrameExtents(window) == QList<int>{0, 0, 0, 0};
@@ -71,6 +32,30 @@ bool TitleBarShown(quint64 window)
 quint64 OwnMainWindow()
 {
     return MappedWindow(QCoreApplication::applicationPid());
+}
+
+// Opens the window from the menu and clicks it, as a user does before
+// typing into it; its id once it has the focus, or 0.
+quint64 ShownAndActive(QWidget* window)
+{
+    qobject_cast<MyApp*>(qApp)->OnPreferences();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 0;
+    const quint64 id = window->winId();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                  QString::number(id)});
+    const QDeadlineTimer deadline(SettleMilliseconds);
+    while (InputFocus() != id || ActiveWindow() != id) {
+        if (deadline.hasExpired())
+            return 0;
+        QTest::qWait(50);
+    }
+    return id;
+}
+
+bool PressKeys(const QString& keys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
 }
 
 }
@@ -94,6 +79,8 @@ private slots:
     void flagChangesKeepThePositionAndRaise();
     void anyChangeRaisesTheWindow();
     void preferencesCommandRaisesThePreferences();
+    void preferencesCloseByKeyAndReopenWhereTheyWere_data();
+    void preferencesCloseByKeyAndReopenWhereTheyWere();
 
 private:
     std::unique_ptr<WindowManager> windowManager;
@@ -190,7 +177,10 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
     if (!mainWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         QTRY_VERIFY_WITH_TIMEOUT(Above(other.Id(), OwnMainWindow()), SettleMilliseconds);
 
+    // The user ticks the box in the preferences, which have the keyboard.
     auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 typedInto = ShownAndActive(preferences);
+    QVERIFY(typedInto);
     for (const auto& [name, checked] : {std::pair{"checkBoxStayOnTop", stayOnTop}, {"checkBoxNoTitleBar", noTitleBar}}) {
         auto* box = preferences->findChild<QCheckBox*>(QLatin1String(name));
         if (box->isChecked() != checked)
@@ -207,6 +197,12 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
         QTRY_VERIFY_WITH_TIMEOUT(TitleBarShown(window), SettleMilliseconds);
     QTRY_COMPARE_WITH_TIMEOUT(FramePosition(window), QPoint(300, 240), SettleMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(Above(window, other.Id()), SettleMilliseconds);
+    // The window manager decides about the focus a moment after the map.
+    QTest::qWait(300);
+    QCOMPARE(ActiveWindow(), typedInto);
+    QCOMPARE(InputFocus(), typedInto);
+    QVERIFY(preferences->isActiveWindow());
+    preferences->hide();
 }
 
 void TestWindowManager::anyChangeRaisesTheWindow()
@@ -243,6 +239,47 @@ void TestWindowManager::preferencesCommandRaisesThePreferences()
     QVERIFY(preferences->close());
     QVERIFY(!preferences->isVisible());
     QCOMPARE(TopLevel<DialogPreferences>(), preferences);
+}
+
+void TestWindowManager::preferencesCloseByKeyAndReopenWhereTheyWere_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    // As xdotool names keys: "ctrl+w" where the platform closes with Ctrl+W.
+    const QList<QKeySequence> close = QKeySequence::keyBindings(QKeySequence::Close);
+    QVERIFY(!close.isEmpty());
+    QTest::newRow("close shortcut") << close.first().toString(QKeySequence::PortableText).toLower();
+}
+
+void TestWindowManager::preferencesCloseByKeyAndReopenWhereTheyWere()
+{
+    QFETCH(QString, keys);
+    auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 window = ShownAndActive(preferences);
+    QVERIFY(window);
+    // Moved by the user, so the program has no position of its own for it.
+    const QPoint placed = FramePosition(window);
+    const QPoint target = placed + QPoint(40, 30);
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                                           QString::number(target.x()), QString::number(target.y())}),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(FramePosition(window) != placed, SettleMilliseconds);
+    const QPoint before = FramePosition(window);
+
+    QVERIFY(PressKeys(keys));
+    QTRY_VERIFY_WITH_TIMEOUT(!preferences->isVisible(), SettleMilliseconds);
+    QTRY_VERIFY_WITH_TIMEOUT(!ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+                                  .contains("IsViewable"),
+                             SettleMilliseconds);
+
+    // Closing may end the window system's window: the one shown again may be new.
+    qobject_cast<MyApp*>(qApp)->OnPreferences();
+    QVERIFY(QTest::qWaitForWindowExposed(preferences));
+    const quint64 reopened = preferences->winId();
+    QTRY_COMPARE_WITH_TIMEOUT(FramePosition(reopened), before, SettleMilliseconds);
+    QTest::qWait(300);
+    QCOMPARE(FramePosition(reopened), before);
+    preferences->hide();
 }
 
 int main(int argc, char** argv)
