@@ -203,7 +203,7 @@ void MyApp::OnSettingChanged()
     const bool reframed = noTitleBar != settings.value(SettingsKey::NoTitleBar).toBool()
                           || stayOnTop != settings.value(SettingsKey::StayOnTop).toBool();
     if (reframed)
-        mainDialog->setWindowFlags(MainWindowFlags(stayOnTop, noTitleBar));
+        ApplyWindowFlags(mainDialog, MainWindowFlags(stayOnTop, noTitleBar));
 
     const int style = chosen.value(SettingsKey::WindowStyle).toInt();
     if (style != settings.value(SettingsKey::WindowStyle).toInt())

@@ -29,6 +29,13 @@ bool TitleBarShown(quint64 window)
     return extents.size() == 4 && extents[2] > 0;
 }
 
+bool KeptOnTop(quint64 window)
+{
+    return ToolOutput(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
+        .contains("_NET_WM_STATE_ABOVE");
+}
+
 quint64 OwnMainWindow()
 {
     return MappedWindow(QCoreApplication::applicationPid());
@@ -155,17 +162,20 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise_data()
 {
     QTest::addColumn<bool>("stayOnTop");
     QTest::addColumn<bool>("noTitleBar");
+    // Only a new frame makes the window anew; staying on top does not blink.
+    QTest::addColumn<bool>("staysMapped");
     // Each row changes one box from the row before.
-    QTest::newRow("no title bar") << false << true;
-    QTest::newRow("on top, no title bar") << true << true;
-    QTest::newRow("on top") << true << false;
-    QTest::newRow("plain") << false << false;
+    QTest::newRow("no title bar") << false << true << false;
+    QTest::newRow("on top, no title bar") << true << true << true;
+    QTest::newRow("on top") << true << false << false;
+    QTest::newRow("plain") << false << false << true;
 }
 
 void TestWindowManager::flagChangesKeepThePositionAndRaise()
 {
     QFETCH(bool, stayOnTop);
     QFETCH(bool, noTitleBar);
+    QFETCH(bool, staysMapped);
     MainDialog* mainWindow = TopLevel<MainDialog>();
     QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
     QTRY_VERIFY_WITH_TIMEOUT(OwnMainWindow() != 0, SettleMilliseconds);
@@ -181,6 +191,8 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
     auto* preferences = TopLevel<DialogPreferences>();
     const quint64 typedInto = ShownAndActive(preferences);
     QVERIFY(typedInto);
+    MapWatch watch;
+    QVERIFY(watch.Start());
     for (const auto& [name, checked] : {std::pair{"checkBoxStayOnTop", stayOnTop}, {"checkBoxNoTitleBar", noTitleBar}}) {
         auto* box = preferences->findChild<QCheckBox*>(QLatin1String(name));
         if (box->isChecked() != checked)
@@ -197,11 +209,14 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
         QTRY_VERIFY_WITH_TIMEOUT(TitleBarShown(window), SettleMilliseconds);
     QTRY_COMPARE_WITH_TIMEOUT(FramePosition(window), QPoint(300, 240), SettleMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(Above(window, other.Id()), SettleMilliseconds);
+    QTRY_COMPARE_WITH_TIMEOUT(KeptOnTop(window), stayOnTop, SettleMilliseconds);
     // The window manager decides about the focus a moment after the map.
     QTest::qWait(300);
     QCOMPARE(ActiveWindow(), typedInto);
     QCOMPARE(InputFocus(), typedInto);
     QVERIFY(preferences->isActiveWindow());
+    QVERIFY(watch.Sync());
+    QCOMPARE(watch.SawMap(), !staysMapped);
     preferences->hide();
 }
 
