@@ -166,7 +166,7 @@ p, li { white-space: pre-wrap; }
 p, li { white-space: pre-wrap; }
 &lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Lucida Grande&apos;; font-size:13pt; font-weight:400; font-style:normal;&quot;&gt;
 &lt;p style=&quot; margin-top:12px; margin-bottom:12px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Hinweis&lt;/span&gt;: Während der Speicherfreigabe kann Ihr System für kurze Zeit nicht reagieren. Das ist bei der Neuordnung des Speichers normal. Starten Sie währenddessen am besten keine anderen Programme. &lt;/p&gt;
-&lt;p style=&quot; margin-top:12px; margin-bottom:12px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;Der Vorgang kann bis zu einer Minute dauern. Manchmal muss &amp;quot;Speicher freigeben&amp;quot; mehrmals ausgeführt werden, bis der inaktive Speicher so klein wie möglich ist.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+&lt;p style=&quot; margin-top:12px; margin-bottom:12px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;Der Vorgang kann bis zu einer Minute dauern. Manchmal muss „Speicher freigeben“ mehrmals ausgeführt werden, bis der inaktive Speicher so klein wie möglich ist.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <location line="+15"/>

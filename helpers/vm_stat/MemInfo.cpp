@@ -1,6 +1,7 @@
 #include "MemInfo.h"
 #include "common/TextFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -47,6 +48,18 @@ struct RequiredFigure {
     std::optional<unsigned long long> kibibytes;
 };
 
+// Inactive is what freeing can give back: clean file pages, and anonymous
+// pages only as far as swap has room to take them. The rest of the inactive
+// list stays where it is and counts as active. A kernel that does not split
+// its lists has only Inactive.
+unsigned long long GivenBackKibibytes(unsigned long long inactive, std::optional<unsigned long long> inactiveFile,
+                                      std::optional<unsigned long long> inactiveAnon, unsigned long long swapFree)
+{
+    if (!inactiveFile || !inactiveAnon)
+        return inactive;
+    return std::min(inactive, *inactiveFile + std::min(*inactiveAnon, swapFree));
+}
+
 void AppendLine(std::string& report, const char* label, unsigned long long count)
 {
     char line[80];
@@ -64,7 +77,9 @@ std::variant<VmStat::MemoryPages, VmStat::ParseError> VmStat::ParseMemInfo(std::
     RequiredFigure inactive("Inactive");
     RequiredFigure* const required[] = {&memTotal, &memFree, &active, &inactive};
     unsigned long long activeFile = 0;
-    unsigned long long inactiveFile = 0;
+    std::optional<unsigned long long> inactiveFile;
+    std::optional<unsigned long long> inactiveAnon;
+    unsigned long long swapFree = 0;
     unsigned long long anonymous = 0;
 
     HelperText::ForEachField(text, ':', [&](std::string_view name, std::string_view value) {
@@ -77,7 +92,11 @@ std::variant<VmStat::MemoryPages, VmStat::ParseError> VmStat::ParseMemInfo(std::
         if (name == "Active(file)")
             activeFile = ReadNumber(value, "kB").value_or(0);
         else if (name == "Inactive(file)")
-            inactiveFile = ReadNumber(value, "kB").value_or(0);
+            inactiveFile = ReadNumber(value, "kB");
+        else if (name == "Inactive(anon)")
+            inactiveAnon = ReadNumber(value, "kB");
+        else if (name == "SwapFree")
+            swapFree = ReadNumber(value, "kB").value_or(0);
         else if (name == "AnonPages")
             anonymous = ReadNumber(value, "kB").value_or(0);
     });
@@ -91,14 +110,15 @@ std::variant<VmStat::MemoryPages, VmStat::ParseError> VmStat::ParseMemInfo(std::
 
     MemoryPages pages;
     pages.free = KibibytesToPages(*memFree.kibibytes);
-    pages.active = KibibytesToPages(*active.kibibytes);
-    pages.inactive = KibibytesToPages(*inactive.kibibytes);
+    const unsigned long long givenBack = GivenBackKibibytes(*inactive.kibibytes, inactiveFile, inactiveAnon, swapFree);
+    pages.inactive = KibibytesToPages(givenBack);
+    pages.active = KibibytesToPages(*active.kibibytes) + KibibytesToPages(*inactive.kibibytes) - pages.inactive;
     // Whatever is on no page list (kernel memory, slab, page tables,
     // unevictable pages) counts as wired, so the four figures add up to the
     // total. A snapshot taken while pages move between lists can overshoot.
     pages.wiredDown = SubtractOrZero(
         KibibytesToPages(*memTotal.kibibytes), pages.free + pages.active + pages.inactive);
-    pages.fileBacked = KibibytesToPages(activeFile + inactiveFile);
+    pages.fileBacked = KibibytesToPages(activeFile + inactiveFile.value_or(0));
     pages.anonymous = KibibytesToPages(anonymous);
     return pages;
 }

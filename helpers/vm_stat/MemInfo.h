@@ -33,8 +33,12 @@ struct ParseError {
     std::string message;
 };
 
-// Fails when MemTotal, MemFree, Active or Inactive is missing or unreadable:
-// without all four there is no honest division of memory to report.
+// Inactive is what freeing can give back: the inactive file pages, and the
+// inactive anonymous pages as far as SwapFree has room for them; the rest of
+// the inactive list counts as active, so the lists still add up to the
+// total. Fails when MemTotal, MemFree, Active or Inactive is missing or
+// unreadable: without all four there is no honest division of memory to
+// report.
 std::variant<MemoryPages, ParseError> ParseMemInfo(std::string_view text);
 
 // Counters that are missing stay 0. kernelPageSize is the unit of the swap

@@ -8,6 +8,7 @@
 #include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
+#include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainDialog.h"
 #include "platform/Global.h"
 #include "stats/StatsMap.h"
@@ -23,6 +24,18 @@ namespace {
 
 constexpr int SnoozeMilliseconds = 5 * 60 * 1000;
 
+// Every window's icon, for title bars and task switchers: the desktop
+// theme's small pictures and the large one. The window system is handed
+// every size, and keeps them for each window, so none larger.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/app_picture_%1.png").arg(size));
+    icon.addFile(QStringLiteral(":/app96.png"));
+    return icon;
+}
+
 }
 
 MyApp::MyApp(int& argc, char** argv)
@@ -33,6 +46,7 @@ MyApp::MyApp(int& argc, char** argv)
     setOrganizationName(QStringLiteral("Brindlecove"));
     setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("Kestrova"));
+    setWindowIcon(ProgramIcon());
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);
@@ -213,9 +227,7 @@ void MyApp::OnSettingChanged()
     // where it was, while the keyboard stays with the preferences.
     if (wasVisible) {
         mainDialog->move(position);
-        mainDialog->setAttribute(Qt::WA_ShowWithoutActivating);
-        mainDialog->setVisible(true);
-        mainDialog->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        ShowWithoutActivating(mainDialog);
         mainDialog->raise();
     }
 

@@ -72,12 +72,21 @@ QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
 
 QIcon ColorMarker(const QColor& color)
 {
-    QPixmap marker = TransparentPixmap(16);
-    {
-        QPainter painter(&marker);
-        painter.setPen(QPen(Qt::gray, 0));
-        painter.setBrush(color);
-        painter.drawRect(marker.rect().adjusted(3, 3, -3, -3));
+    // Drawn for screens of one and of two pixels per point, so neither sees
+    // a scaled square.
+    QIcon marker;
+    for (const int scale : {1, 2}) {
+        QPixmap square = TransparentPixmap(16 * scale);
+        {
+            QPainter painter(&square);
+            painter.scale(scale, scale);
+            // The edge a point wide, on the points from 3 to 13.
+            painter.setPen(QPen(Qt::gray, 1));
+            painter.setBrush(color);
+            painter.drawRect(QRectF(3.5, 3.5, 10, 10));
+        }
+        square.setDevicePixelRatio(scale);
+        marker.addPixmap(square);
     }
-    return QIcon(marker);
+    return marker;
 }

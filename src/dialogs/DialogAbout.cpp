@@ -5,6 +5,7 @@
 #include "platform/Global.h"
 
 #include <QDesktopServices>
+#include <QIcon>
 #include <QUrl>
 
 DialogAbout::DialogAbout(QWidget* parent)
@@ -12,7 +13,14 @@ DialogAbout::DialogAbout(QWidget* parent)
     , ui(new Ui_DialogAbout)
 {
     ui->setupUi(this);
+    // The fixed-size layout gives the dialog its own size and would drop the
+    // form's minimum height; a strut across the picture's row keeps it.
+    const QMargins outer = ui->verticalLayout_2->contentsMargins();
+    const QMargins row = ui->horizontalLayout->contentsMargins();
+    ui->horizontalLayout->addStrut(minimumHeight() - outer.top() - outer.bottom() - row.top() - row.bottom());
     connect(ui->pushButton, &QPushButton::clicked, this, &DialogAbout::OnFeedback);
+    // The form's picture knows no density; the icon finds the @2x file.
+    ui->labelIcon->setPixmap(QIcon(QStringLiteral(":/app96.png")).pixmap(QSize(96, 96), devicePixelRatioF()));
     setStyleSheet(QStringLiteral("font-size:12pt;"));
     ui->labelAppTitle->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:bold;"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);

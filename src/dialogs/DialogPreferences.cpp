@@ -6,6 +6,7 @@
 
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <vector>
 
@@ -14,6 +15,14 @@ DialogPreferences::DialogPreferences(QWidget* parent)
     , ui(std::make_unique<Ui_DialogPreferences>())
 {
     ui->setupUi(this);
+    // The window's grid spaces its rows wider than its columns, so the rows'
+    // own layouts inherit no spacing from it and put their labels against
+    // the fields; they take the style's usual distance instead.
+    int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    if (spacing < 0)
+        spacing = style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::DefaultType, Qt::Horizontal, nullptr, this);
+    for (QBoxLayout* row : {ui->horizontalLayout, ui->horizontalLayout_2})
+        row->setSpacing(spacing);
 
     // The form's own connections come first, so the dependent controls are
     // up to date by the time the owner reads them back.

@@ -7,6 +7,10 @@ DialogWarning::DialogWarning(QWidget* parent)
     , ui(new Ui_DialogWarning)
 {
     ui->setupUi(this);
+    // The fixed-size layout gives the dialog its own size and would drop the
+    // form's minimum width; a strut keeps it.
+    const QMargins margins = ui->verticalLayout->contentsMargins();
+    ui->verticalLayout->addStrut(minimumWidth() - margins.left() - margins.right());
 }
 
 DialogWarning::~DialogWarning()

@@ -1,5 +1,7 @@
 #include "freeing/WorkerThread.h"
 
+#include "freeing/ToolReport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
@@ -135,9 +137,15 @@ void WorkerThread::run()
     }
     if (!aborted) {
         process.start(ToolPath(), {ToolArgument(freeBytes, inactiveBytes)}, QIODevice::ReadWrite);
-        if (process.waitForStarted(-1) && HoldTool(process.processId()))
-            process.waitForReadyRead(-1);
+        if (process.waitForStarted(-1) && HoldTool(process.processId()) && process.waitForReadyRead(-1)
+            && ReadToolReport(process.readLine()) == ToolReport::NothingFreed)
+            emit NothingFreed();
         aborted = ReleaseTool();
+        // The tool says why it gave up on its standard error, which nobody
+        // reads; its status is all that tells of it.
+        if (!aborted && process.state() == QProcess::NotRunning && process.error() == QProcess::UnknownError
+            && process.exitCode() != 0)
+            emit Failed();
     }
 
     // Leaving the scope deletes the process object, which stops a tool that

@@ -24,6 +24,9 @@ signals:
     // the worker thread just before the thread ends, so every receiver gets
     // it before the thread's finished().
     void terminated();
+    // The tool's line said that its run gave nothing back. Raised from the
+    // worker thread before the thread's finished().
+    void NothingFreed();
 
 public slots:
     void Start(qlonglong free, qlonglong inactive);

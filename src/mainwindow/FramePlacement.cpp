@@ -68,3 +68,10 @@ void PlaceFrameOnceFramed(QWidget* window, const QPoint& framePosition)
     delete handle->findChild<QObject*>(PlacerName, Qt::FindDirectChildrenOnly);
     new FramePlacer(handle, framePosition);
 }
+
+void ShowWithoutActivating(QWidget* window)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setVisible(true);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}

@@ -19,3 +19,6 @@ QRect AvailableAreaAt(const QPoint& point);
 // there instead; so the frame is checked, and put right if need be, when the
 // window first appears.
 void PlaceFrameOnceFramed(QWidget* window, const QPoint& framePosition);
+
+// Shows the window without taking the keyboard from the window that has it.
+void ShowWithoutActivating(QWidget* window);

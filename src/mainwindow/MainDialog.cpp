@@ -16,11 +16,13 @@
 #include "stats/StatsReader.h"
 
 #include <QDesktopServices>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 #include <QSettings>
+#include <QStyleOption>
 #include <QUrl>
 
 namespace {
@@ -127,6 +129,13 @@ void MainDialog::ConnectWorker()
     connect(worker, &QThread::finished, this, &MainDialog::OnFinished, Qt::QueuedConnection);
     connect(worker, &WorkerThread::terminated, this, &MainDialog::OnTerminated);
     connect(worker, &WorkerThread::Failed, this, &MainDialog::OnFailed);
+    connect(worker, &WorkerThread::NothingFreed, this, &MainDialog::NoteNothingFreed);
+}
+
+void MainDialog::NoteNothingFreed()
+{
+    if (runState == RunState::Running)
+        runState = RunState::NothingFreed;
 }
 
 void MainDialog::SetStyle(int style)
@@ -135,14 +144,39 @@ void MainDialog::SetStyle(int style)
         ui->labelWait->clear();
         delete movieWait;
     }
-    movieWait = new QMovie(style != 0 ? QStringLiteral(":/wait_indicator_dark.gif")
-                                      : QStringLiteral(":/wait_indicator.gif"),
+    // A movie does not look for the sharper file by itself; its frames then
+    // carry the density of their file's name.
+    const QString sharpness = devicePixelRatioF() > 1.0 ? QStringLiteral("@2x") : QString();
+    movieWait = new QMovie((style != 0 ? QStringLiteral(":/wait_indicator_dark") : QStringLiteral(":/wait_indicator"))
+                               + sharpness + QStringLiteral(".gif"),
                            QByteArray(), this);
     ui->labelWait->setMovie(movieWait);
     // A hidden indicator playing on would cost a frame every 100 ms for
     // nobody; a freeing run starts it when it shows the label.
     if (ui->labelWait->isVisible())
         movieWait->start();
+
+    SetTranslucent(style != 0 && Global::CompositorRunning());
+}
+
+// Without a compositor an alpha channel would only show what lay under the
+// window when it was mapped; the dark background then stays solid.
+void MainDialog::SetTranslucent(bool translucent)
+{
+    if (translucent == testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    // The native window gets its alpha channel, or none, when it is made.
+    const bool shown = isVisible();
+    if (testAttribute(Qt::WA_WState_Created)) {
+        hide();
+        destroy();
+    }
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    // Turning translucency on also turned off the window's own background.
+    setAttribute(Qt::WA_NoSystemBackground, translucent);
+    // Only the preferences change the style: the keyboard stays with them.
+    if (shown)
+        ShowWithoutActivating(this);
 }
 
 void MainDialog::OnTimeOut()
@@ -210,9 +244,11 @@ void MainDialog::OnFreeMem()
 
     UpdateStats(false);
     ui->widgetResult->hide();
-    ui->labelWait->show();
+    // Started first, the movie has its first frame when the label is laid
+    // out, so the window takes the wait's height in one step.
     if (movieWait)
         movieWait->start();
+    ui->labelWait->show();
     freeBefore = stats.value(StatsKey::Free).toLongLong();
     worker->Start(freeBefore, stats.value(StatsKey::Inactive).toLongLong());
     ui->pushButtonGo->setEnabled(false);
@@ -225,7 +261,9 @@ void MainDialog::OnFinished()
     timerHide.stop();
     ui->pushButtonGo->setEnabled(true);
     UpdateStats(false);
-    if (runState != RunState::Aborted) {
+    if (runState == RunState::NothingFreed) {
+        ui->labelReturned->setText(tr("N/A"));
+    } else {
         const qint64 freed = stats.value(StatsKey::Free).toLongLong() - freeBefore;
         ui->labelReturned->setText(FormatSizeString(qMax<qint64>(freed, 0)));
     }
@@ -247,7 +285,7 @@ void MainDialog::OnTerminated()
     qDebug("terminated");
     ui->labelReturned->setText(tr("N/A"));
     ShowResult();
-    runState = RunState::Aborted;
+    runState = RunState::NothingFreed;
 
     // An aborted worker is never started again.
     worker->deleteLater();
@@ -262,13 +300,20 @@ void MainDialog::OnTerminated()
 void MainDialog::OnFailed()
 {
     qDebug("Failed");
-    QMessageBox::warning(this, tr("Failed"), tr("Failed to free memory."));
+    // The box is modal; the run's end is shown behind it meanwhile.
+    NoteNothingFreed();
+    QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
+    // The style's own sign is a small picture blown up on dense screens.
+    box.setIconPixmap(QIcon(QStringLiteral(":/warning.png")).pixmap(QSize(32, 32), devicePixelRatioF()));
+    box.exec();
 }
 
 void MainDialog::ShowResult()
 {
-    ui->widgetResult->show();
+    // Showing a widget lays its window out at once: with the wait still
+    // shown, the window would grow by the result for a moment.
     ui->labelWait->hide();
+    ui->widgetResult->show();
     if (movieWait)
         movieWait->stop();
 }
@@ -361,6 +406,14 @@ void MainDialog::leaveEvent(QEvent* event)
 
 void MainDialog::paintEvent(QPaintEvent* event)
 {
+    // A translucent window gets no background from Qt: the style sheet's
+    // see-through one is drawn here.
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter background(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
+    }
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;

@@ -49,14 +49,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // From a request to the end of its run; an aborted run keeps "N/A".
-    enum class RunState { Idle, Running, Aborted };
+    // From a request to the end of its run. A run that was aborted, failed
+    // or gave nothing back ends in "N/A", never in an amount.
+    enum class RunState { Idle, Running, NothingFreed };
 
     QPixmap CreatePieChart() const;
     bool IsFrameless() const;
     void RestoreState();
     void ConnectWorker();
+    void NoteNothingFreed();
     void ShowResult();
+    void SetTranslucent(bool translucent);
 
     Ui_MainDialog* ui;
     WorkerThread* worker;

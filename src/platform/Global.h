@@ -23,4 +23,9 @@ QString RunAppleScript(const QString& script, QObject* parent, bool wait);
 // reports nothing.
 void SetAutoLaunch(bool on);
 
+// Whether the desktop blends windows with what lies under them, so that a
+// window's alpha channel shows through; on X11 only while a compositing
+// manager runs.
+bool CompositorRunning();
+
 }

@@ -48,6 +48,7 @@ private slots:
     void switchingStyleReplacesTheWholeSheet();
     void colorIcon_data();
     void colorIcon();
+    void windowsCarryTheProgramIcon();
     void anyMessageShowsTheMainWindow();
     void platformQuitRequestsEndTheEventLoop_data();
     void platformQuitRequestsEndTheEventLoop();
@@ -114,6 +115,26 @@ void TestMyApp::colorIcon()
     QCOMPARE(image.pixelColor(13, 13), QColor(Qt::gray));
     QCOMPARE(image.pixelColor(2, 8).alpha(), 0);
     QCOMPARE(image.pixelColor(14, 8).alpha(), 0);
+
+    // Drawn anew for a screen of twice the density, with an edge as wide.
+    const QPixmap sharp = qobject_cast<MyApp*>(qApp)->CreateColorIcon(color).pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    const QImage dense = sharp.toImage();
+    QCOMPARE(dense.size(), QSize(32, 32));
+    QCOMPARE(dense.pixelColor(16, 16), color);
+    for (const int edge : {6, 7, 26, 27})
+        QCOMPARE(dense.pixelColor(edge, 16), QColor(Qt::gray));
+    QCOMPARE(dense.pixelColor(8, 16), color);
+    QCOMPARE(dense.pixelColor(5, 16).alpha(), 0);
+}
+
+void TestMyApp::windowsCarryTheProgramIcon()
+{
+    const QIcon icon = qApp->windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int side : {16, 22, 24, 32, 48, 64, 96})
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    QCOMPARE(TheMainDialog()->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 void TestMyApp::anyMessageShowsTheMainWindow()

@@ -14,6 +14,45 @@ QString BundleResources()
     return QDir(QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources")).absolutePath();
 }
 
+struct Message {
+    QString context;
+    QString source;
+    QString translation;
+    bool unfinished = false;
+};
+
+// The messages of a catalogue; a catalogue that does not read comes back
+// empty with the reader's complaint.
+QList<Message> ReadCatalogue(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return {};
+    }
+    QXmlStreamReader xml(&file);
+    QList<Message> messages;
+    Message message;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            message.context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            message.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            message.unfinished = !xml.attributes().value(QLatin1String("type")).isEmpty();
+            message.translation = xml.readElementText();
+            messages << message;
+        }
+    }
+    if (xml.hasError()) {
+        error = xml.errorString();
+        return {};
+    }
+    return messages;
+}
+
 }
 
 // The catalogues the program looks for in its Resources folder, loaded the
@@ -27,6 +66,7 @@ private slots:
     void ourTexts();
     void qtsOwnCatalogueLoadsWithItsModules();
     void everyShownTextHasAGermanTranslation();
+    void quotedButtonsTakeGermanQuotes();
 };
 
 void TestTranslations::ourTexts_data()
@@ -73,30 +113,34 @@ void TestTranslations::everyShownTextHasAGermanTranslation()
     QVERIFY(lupdate.waitForFinished(60000));
     QCOMPARE(lupdate.exitCode(), 0);
 
-    QFile file(catalogue);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
-    QString context;
-    QString source;
+    QString error;
+    const QList<Message> messages = ReadCatalogue(catalogue, error);
+    QVERIFY2(!messages.isEmpty(), qPrintable(error));
     QStringList untranslated;
-    int messages = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("name")) {
-            context = xml.readElementText();
-        } else if (xml.name() == QLatin1String("source")) {
-            source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            ++messages;
-            const bool unfinished = !xml.attributes().value(QLatin1String("type")).isEmpty();
-            if (unfinished || xml.readElementText().isEmpty())
-                untranslated << context + QStringLiteral(": ") + source;
-        }
+    for (const Message& message : messages) {
+        if (message.unfinished || message.translation.isEmpty())
+            untranslated << message.context + QStringLiteral(": ") + message.source;
     }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QVERIFY(messages > 0);
     QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("no German for ") + untranslated.join(QStringLiteral(", "))));
+}
+
+// A text that names a button quotes it as German does: „…“.
+void TestTranslations::quotedButtonsTakeGermanQuotes()
+{
+    const QString english = QStringLiteral("Free Memory");
+    const QString german = QStringLiteral("Speicher freigeben");
+    QString error;
+    const QList<Message> messages = ReadCatalogue(QStringLiteral(KESTROVA_GERMAN_CATALOGUE), error);
+    QVERIFY2(!messages.isEmpty(), qPrintable(error));
+    int quoting = 0;
+    for (const Message& message : messages) {
+        if (!message.source.contains(QLatin1Char('"') + english + QLatin1Char('"'))
+            && !message.source.contains(QStringLiteral("&quot;") + english + QStringLiteral("&quot;")))
+            continue;
+        ++quoting;
+        QVERIFY2(message.translation.contains(u'\u201E' + german + u'\u201C'), qPrintable(message.translation));
+    }
+    QVERIFY(quoting > 0);
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)

@@ -95,6 +95,9 @@ void TestDialogAbout::dialogIsFixedModelessAndOnTop()
     QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(dialog.layout()->sizeConstraint(), QLayout::SetFixedSize);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    // Fixed, and still no smaller than the form's minimum of 327 x 136.
+    QVERIFY2(dialog.width() >= 327 && dialog.height() >= 136,
+             qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
     QCOMPARE(dialog.styleSheet(), QStringLiteral("font-size:12pt;"));
 }
 

@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QLabel>
+#include <QStyle>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -88,6 +91,8 @@ private slots:
     void remindBoxEnablesTheThreshold();
     void pieChartBoxShowsTheMonoBox();
     void hiddenMonoBoxStillReadsBack();
+    void labelsKeepTheirDistance_data();
+    void labelsKeepTheirDistance();
 
 private:
     std::unique_ptr<DialogPreferences> window;
@@ -319,6 +324,41 @@ void TestDialogPreferences::hiddenMonoBoxStillReadsBack()
     window->SetSettings(With(With(Defaults(), SettingsKey::PieChartIcon, false), SettingsKey::MonoColor, true));
     QVERIFY(Control<QCheckBox>(*window, "checkBoxMonoColor")->isHidden());
     QCOMPARE(window->GetSettings().value(SettingsKey::MonoColor), QVariant(true));
+}
+
+void TestDialogPreferences::labelsKeepTheirDistance_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("English") << QString();
+    QTest::newRow("German") << QStringLiteral(KESTROVA_GERMAN_TRANSLATION);
+}
+
+// Each label of a row stands the style's distance for a label from the field
+// beside it, in every language.
+void TestDialogPreferences::labelsKeepTheirDistance()
+{
+    QFETCH(QString, translation);
+    QTranslator german;
+    if (!translation.isEmpty()) {
+        QVERIFY(german.load(translation));
+        QCoreApplication::installTranslator(&german);
+    }
+    window = std::make_unique<DialogPreferences>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::removeTranslator(&german);
+    if (!translation.isEmpty())
+        QCOMPARE(Control<QLabel>(*window, "label")->text(), QStringLiteral("Aktualisierungsintervall"));
+
+    const auto gap = [this](const char* left, const char* right) {
+        return Control<QWidget>(*window, right)->geometry().left()
+               - Control<QWidget>(*window, left)->geometry().right() - 1;
+    };
+    const int spacing = window->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, window.get());
+    QVERIFY(spacing >= 4);
+    QCOMPARE(gap("label", "comboBoxFrequency"), spacing);
+    QCOMPARE(gap("labelRemind", "doubleSpinBoxThreshold"), spacing);
+    QCOMPARE(gap("doubleSpinBoxThreshold", "label_2"), spacing);
 }
 
 QTEST_MAIN(TestDialogPreferences)

@@ -74,8 +74,11 @@ void TestDialogWarning::keepsItsMinimumWidths()
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
     QVERIFY(label->width() >= 340);
     QVERIFY(label->height() > 2 * label->fontMetrics().height());
-    // The dialog takes its layout's size, whatever it was asked to be.
+    // The dialog takes its layout's size, whatever it was asked to be, and
+    // that size keeps the form's minimum width.
     QCOMPARE(dialog.size(), dialog.sizeHint());
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY2(dialog.width() >= 400, qPrintable(QString::number(dialog.width())));
     QVERIFY(dialog.width() > label->width());
 }
 

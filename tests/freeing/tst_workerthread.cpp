@@ -59,6 +59,8 @@ private slots:
     void toolGetsOneByteCount_data();
     void toolGetsOneByteCount();
     void missingToolFailsThenFinishes();
+    void howTheToolEndsIsReported_data();
+    void howTheToolEndsIsReported();
     void abortKillsAHangingTool();
     void toolThatSpeaksEndsTheRunAndIsStopped();
     void startDuringARunLeavesItAlone();
@@ -86,6 +88,7 @@ void TestWorkerThread::Record(WorkerThread& worker)
 {
     connect(&worker, &WorkerThread::Failed, &worker, [this] { events << QStringLiteral("Failed"); });
     connect(&worker, &WorkerThread::terminated, &worker, [this] { events << QStringLiteral("terminated"); });
+    connect(&worker, &WorkerThread::NothingFreed, &worker, [this] { events << QStringLiteral("NothingFreed"); });
     connect(&worker, &QThread::finished, &worker, [this] { events << QStringLiteral("finished"); });
 }
 
@@ -122,6 +125,36 @@ void TestWorkerThread::missingToolFailsThenFinishes()
     Record(worker);
     worker.Start(0, 0);
     QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("Failed"), QStringLiteral("finished")}), 10000);
+}
+
+void TestWorkerThread::howTheToolEndsIsReported_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList finished{QStringLiteral("finished")};
+    QTest::newRow("freed") << QByteArray("echo freed=8192 cache_released=8192 method=cgroup-reclaim result=complete")
+                           << finished;
+    QTest::newRow("out of reach")
+        << QByteArray("echo freed=0 cache_released=0 method=memory-pressure result=stopped rule=out-of-reach")
+        << QStringList{QStringLiteral("NothingFreed"), QStringLiteral("finished")};
+    QTest::newRow("silent success") << QByteArray("exit 0") << finished;
+    QTest::newRow("gave up") << QByteArray("echo 'tarnwell: no' >&2; exit 1")
+                             << QStringList{QStringLiteral("Failed"), QStringLiteral("finished")};
+}
+
+void TestWorkerThread::howTheToolEndsIsReported()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    QVERIFY(InstallTool(body));
+
+    WorkerThread worker;
+    Record(worker);
+    worker.Start(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(events, expected, 10000);
+    QTest::qWait(100);
+    QCOMPARE(events, expected);
 }
 
 void TestWorkerThread::abortKillsAHangingTool()

@@ -101,6 +101,8 @@ private slots:
     void listsLinesInPlatformOrder();
     void mapsFixture_data();
     void mapsFixture();
+    void inactiveIsWhatFreeingGivesBack_data();
+    void inactiveIsWhatFreeingGivesBack();
     void computesWiredDown_data();
     void computesWiredDown();
     void rejectsMemInfo_data();
@@ -173,8 +175,8 @@ void VmStatTest::mapsFixture_data()
     QTest::addColumn<qulonglong>("count");
 
     QTest::newRow("free is MemFree") << QByteArray("Pages free:") << 102400ULL;
-    QTest::newRow("active is Active") << QByteArray("Pages active:") << 76800ULL;
-    QTest::newRow("inactive is Inactive") << QByteArray("Pages inactive:") << 51200ULL;
+    QTest::newRow("active takes the anonymous pages no swap can hold") << QByteArray("Pages active:") << 89600ULL;
+    QTest::newRow("inactive is Inactive(file) without swap") << QByteArray("Pages inactive:") << 38400ULL;
     QTest::newRow("no speculative list") << QByteArray("Pages speculative:") << 0ULL;
     QTest::newRow("wired is the rest of MemTotal") << QByteArray("Pages wired down:") << 31744ULL;
     QTest::newRow("file-backed is both file lists") << QByteArray("File-backed pages:") << 89600ULL;
@@ -197,6 +199,36 @@ void VmStatTest::mapsFixture()
     const std::optional<qulonglong> found = CountAfter(ReportLines(report), label);
     QVERIFY(found);
     QCOMPARE(*found, count);
+}
+
+void VmStatTest::inactiveIsWhatFreeingGivesBack_data()
+{
+    QTest::addColumn<QByteArray>("lists");
+    QTest::addColumn<qulonglong>("inactivePages");
+    QTest::addColumn<qulonglong>("activePages");
+
+    // Active 4000 kB and Inactive 6000 kB, of which 2000 kB anonymous.
+    const QByteArray split = "Inactive(anon): 2000 kB\nInactive(file): 4000 kB\n";
+    QTest::newRow("no swap") << split << 1000ULL << 1500ULL;
+    QTest::newRow("swap full") << split + "SwapFree: 0 kB\n" << 1000ULL << 1500ULL;
+    QTest::newRow("swap room for part") << split + "SwapFree: 800 kB\n" << 1200ULL << 1300ULL;
+    QTest::newRow("swap room for all") << split + "SwapFree: 8000000 kB\n" << 1500ULL << 1000ULL;
+    QTest::newRow("lists not split") << QByteArray("SwapFree: 0 kB\n") << 1500ULL << 1000ULL;
+    QTest::newRow("halves moved on meanwhile")
+        << QByteArray("Inactive(anon): 3000 kB\nInactive(file): 5000 kB\nSwapFree: 8000000 kB\n") << 1500ULL
+        << 1000ULL;
+}
+
+void VmStatTest::inactiveIsWhatFreeingGivesBack()
+{
+    QFETCH(QByteArray, lists);
+    QFETCH(qulonglong, inactivePages);
+    QFETCH(qulonglong, activePages);
+
+    const VmStat::MemoryPages pages = ParseFixture(MemInfoText(20000, 4000, 4000, 6000) + lists);
+    QCOMPARE(pages.inactive, inactivePages);
+    QCOMPARE(pages.active, activePages);
+    QCOMPARE(pages.free + pages.active + pages.inactive + pages.wiredDown, 5000ULL);
 }
 
 void VmStatTest::computesWiredDown_data()

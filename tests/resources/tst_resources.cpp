@@ -17,9 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The pictures shown in windows come with @2x files of twice the pixels.
 const QStringList kFileNames = {
-    u"app16.png"_s, u"app16_invert.png"_s, u"app96.png"_s, u"mac.qss"_s, u"mac_dark.qss"_s,
-    u"wait_indicator.gif"_s, u"wait_indicator_dark.gif"_s,
+    u"app16.png"_s, u"app16_invert.png"_s, u"app96.png"_s, u"app96@2x.png"_s, u"mac.qss"_s, u"mac_dark.qss"_s,
+    u"wait_indicator.gif"_s, u"wait_indicator@2x.gif"_s, u"wait_indicator_dark.gif"_s,
+    u"wait_indicator_dark@2x.gif"_s, u"warning.png"_s, u"warning@2x.png"_s,
 };
 
 constexpr int kIndicatorSize = 32;
@@ -153,10 +155,10 @@ int colourDistance(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
-int sectorOf(int x, int y)
+int sectorOf(int x, int y, int side)
 {
-    const double dx = x + 0.5 - kIndicatorSize / 2.0;
-    const double dy = y + 0.5 - kIndicatorSize / 2.0;
+    const double dx = x + 0.5 - side / 2.0;
+    const double dy = y + 0.5 - side / 2.0;
     constexpr double sectorDegrees = 360.0 / kBarCount;
     const double fromSectorStart =
         std::fmod(qRadiansToDegrees(std::atan2(dx, -dy)) + 360.0 + sectorDegrees / 2, 360.0);
@@ -173,7 +175,7 @@ QList<int> sectorStrengths(const QImage& frame, QRgb background)
             const QRgb pixel = frame.pixel(x, y);
             if (qAlpha(pixel) == 0)
                 continue;
-            auto& strongest = strengths[sectorOf(x, y)];
+            auto& strongest = strengths[sectorOf(x, y, frame.width())];
             strongest = std::max(strongest, colourDistance(pixel, background));
         }
     }
@@ -207,7 +209,7 @@ class TestResources : public QObject {
     Q_OBJECT
 
 private slots:
-    void rootHoldsTheSevenFiles();
+    void rootHoldsEveryFile();
     void fileIsStoredUncompressed_data();
     void fileIsStoredUncompressed();
     void pngHeader_data();
@@ -228,7 +230,7 @@ private:
     void addWaitIndicatorRows();
 };
 
-void TestResources::rootHoldsTheSevenFiles()
+void TestResources::rootHoldsEveryFile()
 {
     // No test calls Q_INIT_RESOURCE: finding the files proves the bundle
     // registers itself from the static library.
@@ -264,6 +266,9 @@ void TestResources::pngHeader_data()
     QTest::newRow("glyph") << u":/app16.png"_s << 16 << greyAlpha;
     QTest::newRow("inverted glyph") << u":/app16_invert.png"_s << 16 << greyAlpha;
     QTest::newRow("picture") << u":/app96.png"_s << 96 << rgba;
+    QTest::newRow("picture, sharp") << u":/app96@2x.png"_s << 192 << rgba;
+    QTest::newRow("warning") << u":/warning.png"_s << 32 << rgba;
+    QTest::newRow("warning, sharp") << u":/warning@2x.png"_s << 64 << rgba;
 }
 
 void TestResources::pngHeader()
@@ -349,8 +354,13 @@ void TestResources::addWaitIndicatorRows()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("head");
-    QTest::newRow("classic") << u":/wait_indicator.gif"_s << QColor(255, 255, 255) << QColor(34, 34, 34);
-    QTest::newRow("dark") << u":/wait_indicator_dark.gif"_s << QColor(51, 51, 51) << QColor(250, 250, 250);
+    QTest::addColumn<int>("scale");
+    QTest::newRow("classic") << u":/wait_indicator.gif"_s << QColor(255, 255, 255) << QColor(34, 34, 34) << 1;
+    QTest::newRow("dark") << u":/wait_indicator_dark.gif"_s << QColor(51, 51, 51) << QColor(250, 250, 250) << 1;
+    QTest::newRow("classic, sharp") << u":/wait_indicator@2x.gif"_s << QColor(255, 255, 255) << QColor(34, 34, 34)
+                                    << 2;
+    QTest::newRow("dark, sharp") << u":/wait_indicator_dark@2x.gif"_s << QColor(51, 51, 51)
+                                 << QColor(250, 250, 250) << 2;
 }
 
 void TestResources::waitIndicatorStructure_data()
@@ -362,10 +372,12 @@ void TestResources::waitIndicatorStructure()
 {
     QFETCH(QString, path);
     QFETCH(QColor, background);
+    QFETCH(int, scale);
+    const int side = kIndicatorSize * scale;
     const auto gif = GifReader(resourceBytes(path)).read();
     QVERIFY(gif);
     QCOMPARE(gif->signature, "GIF89a");
-    QCOMPARE(gif->screen, QSize(kIndicatorSize, kIndicatorSize));
+    QCOMPARE(gif->screen, QSize(side, side));
     QCOMPARE(gif->globalPaletteSize, 16);
     QCOMPARE(gif->palette.at(0), background);
     QVERIFY(gif->netscapeLoopCount);
@@ -377,7 +389,7 @@ void TestResources::waitIndicatorStructure()
         QCOMPARE(frame.disposal, 2);
         QVERIFY(frame.hasTransparency);
         QCOMPARE(frame.transparentIndex, 0);
-        QCOMPARE(frame.rect, QRect(0, 0, kIndicatorSize, kIndicatorSize));
+        QCOMPARE(frame.rect, QRect(0, 0, side, side));
         QVERIFY(!frame.hasLocalPalette);
         QVERIFY(!frame.interlaced);
     }
@@ -396,12 +408,17 @@ void TestResources::waitIndicatorMovie()
     QFETCH(QString, path);
     QFETCH(QColor, background);
     QFETCH(QColor, head);
+    QFETCH(int, scale);
     QMovie movie(path);
     QVERIFY(movie.isValid());
     QCOMPARE(movie.frameCount(), kBarCount);
     QCOMPARE(movie.loopCount(), -1);
     for (int frameNumber = 0; frameNumber < kBarCount; ++frameNumber) {
         QVERIFY(movie.jumpToFrame(frameNumber));
+        // The name gives the frames their density, so a label shows them at
+        // the size of the 1x movie.
+        QCOMPARE(movie.currentImage().devicePixelRatio(), qreal(scale));
+        QCOMPARE(movie.currentImage().size(), QSize(kIndicatorSize, kIndicatorSize) * scale);
         const QImage frame = movie.currentImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(qAlpha(frame.pixel(0, 0)), 0);
         const QList<int> strengths = sectorStrengths(frame, background.rgb());
@@ -421,7 +438,7 @@ void TestResources::styleSheetText_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("classic") << u":/mac.qss"_s << QByteArray(R"qss(MainDialog, MainDialog QLabel {
+    QTest::newRow("classic") << u":/mac.qss"_s << QByteArray(R"qss(MainDialog, MainDialog > QLabel, #labelJustFreed {
     font-size: 12pt;
 }
 
@@ -446,7 +463,7 @@ void TestResources::styleSheetText_data()
     background-color: rgba(0,0,0,50%);
 }
 
-MainDialog QLabel {
+MainDialog > QLabel, #labelJustFreed {
     color:#eeeeee;
     font-size: 12pt;
 }

@@ -16,6 +16,7 @@ import app_picture
 import glyph
 import png_writer
 import wait_indicator
+import warning_icon
 from gif_writer import encode_animated_gif
 
 _RESOURCES_DIR = pathlib.Path(__file__).resolve().parent.parent
@@ -38,15 +39,23 @@ def _pictures():
                                                     glyph.white_glyph_rows(alpha))
     yield "app96.png", png_writer.encode_png(app_picture.SIZE, app_picture.SIZE, png_writer.RGBA,
                                              app_picture.app_picture_rows())
-    frames = wait_indicator.frames()
-    for name, tones in (("wait_indicator.gif", wait_indicator.LIGHT_TONES),
-                        ("wait_indicator_dark.gif", wait_indicator.DARK_TONES)):
-        yield name, encode_animated_gif(wait_indicator.SIZE, wait_indicator.palette(tones), frames,
-                                        _FRAME_DELAY_CENTISECONDS, _TRANSPARENT_INDEX)
+    # Each picture shown in a window has an @2x file of twice the pixels,
+    # which Qt picks on screens of twice the density.
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        frames = wait_indicator.frames(scale)
+        for name, tones in (("wait_indicator", wait_indicator.LIGHT_TONES),
+                            ("wait_indicator_dark", wait_indicator.DARK_TONES)):
+            yield f"{name}{suffix}.gif", encode_animated_gif(wait_indicator.SIZE * scale,
+                                                             wait_indicator.palette(tones), frames,
+                                                             _FRAME_DELAY_CENTISECONDS, _TRANSPARENT_INDEX)
+        size = warning_icon.SIZE * scale
+        yield f"warning{suffix}.png", png_writer.encode_png(size, size, png_writer.RGBA,
+                                                            warning_icon.warning_icon_rows(scale))
     # The large icons take seconds each; they are drawn side by side.
+    sizes = ICON_SIZES + (2 * app_picture.SIZE,)
     with ProcessPoolExecutor() as pool:
-        for size, data in zip(ICON_SIZES, pool.map(_icon, ICON_SIZES)):
-            yield f"icons/app_picture_{size}.png", data
+        for size, data in zip(sizes, pool.map(_icon, sizes)):
+            yield (f"icons/app_picture_{size}.png" if size in ICON_SIZES else "app96@2x.png"), data
 
 
 def main():

@@ -1,5 +1,7 @@
 """The 32 x 32 wait indicator: twelve radial bars whose darkest one (the
-head) steps one bar clockwise per frame, the others fading behind it."""
+head) steps one bar clockwise per frame, the others fading behind it. It is
+drawn on the 32-pixel grid and can be rendered at twice the density for
+screens of twice the pixels (the @2x file)."""
 
 import math
 
@@ -36,19 +38,26 @@ def _bar_shape(bar):
     return lambda x, y: segment_distance(x, y, ax, ay, bx, by) <= _HALF_WIDTH
 
 
-def _bar_coverages():
-    return [coverage_map(SIZE, SIZE, _SAMPLES, _bar_shape(bar)) for bar in range(BAR_COUNT)]
+def _bar_coverages(scale):
+    size = SIZE * scale
+    return [coverage_map(size, size, _SAMPLES, _scaled(_bar_shape(bar), scale)) for bar in range(BAR_COUNT)]
 
 
-def frames():
-    """Palette indices of each frame, row by row. Every bar gets a level of
-    its own, one step fainter per bar counter-clockwise from the head."""
-    coverages = _bar_coverages()
+def _scaled(inside, scale):
+    return lambda x, y: inside(x / scale, y / scale)
+
+
+def frames(scale=1):
+    """Palette indices of each frame, row by row, SIZE * scale pixels a side.
+    Every bar gets a level of its own, one step fainter per bar
+    counter-clockwise from the head."""
+    coverages = _bar_coverages(scale)
+    size = SIZE * scale
     result = []
     for head in range(BAR_COUNT):
         indices = []
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(size):
+            for x in range(size):
                 strength = sum(coverages[bar][y][x] * (_HEAD_LEVEL - (head - bar) % BAR_COUNT)
                                for bar in range(BAR_COUNT))
                 indices.append(round(strength))

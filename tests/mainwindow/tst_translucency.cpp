@@ -1,0 +1,128 @@
+#include "FakeResource.h"
+#include "mainwindow/MainDialog.h"
+#include "platform/Global.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+const QColor Backdrop(255, 0, 0);
+
+QString SheetText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// What the screen shows at a point of the window's background, clear of its
+// labels, chart and button.
+QColor ShownBehind(const MainDialog& window)
+{
+    const QPoint point = window.mapToGlobal(QPoint(3, window.height() - 3));
+    return window.screen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool IsDark(const QColor& colour)
+{
+    return colour.red() < 60 && colour.green() < 60 && colour.blue() < 60;
+}
+
+}
+
+// The dark style's see-through background over a red window, on the test's
+// X server with its own compositing manager and without one.
+class TestTranslucency : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void darkStyleShowsWhatLiesBehind_data();
+    void darkStyleShowsWhatLiesBehind();
+
+private:
+    QWidget backdrop;
+    QProcess compositor;
+};
+
+void TestTranslucency::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
+                               "echo 'Pages free: 250000.\rPages active: 400000.\rPages inactive: 300000.\r"
+                               "Pages wired down: 75000.'"));
+    QVERIFY(!Global::CompositorRunning());
+    QPalette red;
+    red.setColor(QPalette::Window, Backdrop);
+    backdrop.setPalette(red);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(0, 0, 700, 600);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+}
+
+void TestTranslucency::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    compositor.kill();
+    compositor.waitForFinished();
+    QTRY_VERIFY(!Global::CompositorRunning());
+}
+
+void TestTranslucency::darkStyleShowsWhatLiesBehind_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("with a compositor") << true;
+    QTest::newRow("without one") << false;
+}
+
+void TestTranslucency::darkStyleShowsWhatLiesBehind()
+{
+    QFETCH(bool, composited);
+    if (composited) {
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY2(compositor.waitForStarted(), "xcompmgr is missing");
+        QTRY_VERIFY(Global::CompositorRunning());
+    }
+
+    // The style is chosen while the window is shown, as in the preferences.
+    MainDialog window;
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    qApp->setStyleSheet(SheetText(QStringLiteral(":/mac_dark.qss")));
+    window.SetStyle(1);
+    QVERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowHandle()->format().hasAlpha(), composited);
+
+    if (composited) {
+        // Half of the red behind, through a background of black at half strength.
+        QTRY_VERIFY_WITH_TIMEOUT(ShownBehind(window).red() > 100 && ShownBehind(window).red() < 160, 5000);
+        QVERIFY(ShownBehind(window).green() < 30 && ShownBehind(window).blue() < 30);
+    } else {
+        QTest::qWait(300);
+        QVERIFY2(IsDark(ShownBehind(window)), qPrintable(ShownBehind(window).name()));
+    }
+
+    // Back to Classic, nothing shows through.
+    qApp->setStyleSheet(SheetText(QStringLiteral(":/mac.qss")));
+    window.SetStyle(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.windowHandle()->format().hasAlpha());
+    QTest::qWait(300);
+    const QColor classic = ShownBehind(window);
+    QVERIFY2(classic.red() > 150 && classic.green() > 150 && classic.blue() > 150, qPrintable(classic.name()));
+}
+
+QTEST_MAIN(TestTranslucency)
+#include "tst_translucency.moc"
