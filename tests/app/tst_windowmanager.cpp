@@ -6,9 +6,11 @@
 #include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
 #include "mainwindow/MainDialog.h"
+#include "platform/Global.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 
@@ -84,6 +86,8 @@ private slots:
     void stayOnTopStaysAboveALaterWindow();
     void flagChangesKeepThePositionAndRaise_data();
     void flagChangesKeepThePositionAndRaise();
+    void styleChangesKeepThePositionAndTheFocus_data();
+    void styleChangesKeepThePositionAndTheFocus();
     void anyChangeRaisesTheWindow();
     void preferencesCommandRaisesThePreferences();
     void preferencesCloseByKeyAndReopenWhereTheyWere_data();
@@ -218,6 +222,47 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
     QVERIFY(watch.Sync());
     QCOMPARE(watch.SawMap(), !staysMapped);
     preferences->hide();
+}
+
+void TestWindowManager::styleChangesKeepThePositionAndTheFocus_data()
+{
+    QTest::addColumn<bool>("composited");
+    // With a compositor the dark style makes the window anew, see-through.
+    QTest::newRow("with a compositor") << true;
+    QTest::newRow("without one") << false;
+}
+
+void TestWindowManager::styleChangesKeepThePositionAndTheFocus()
+{
+    QFETCH(bool, composited);
+    QProcess compositor;
+    if (composited) {
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY2(compositor.waitForStarted(), "xcompmgr is missing");
+        QTRY_VERIFY(Global::CompositorRunning());
+    }
+    MainDialog* mainWindow = TopLevel<MainDialog>();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    mainWindow->move(320, 260);
+    QTRY_COMPARE_WITH_TIMEOUT(FramePosition(OwnMainWindow()), QPoint(320, 260), SettleMilliseconds);
+    auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 typedInto = ShownAndActive(preferences);
+    QVERIFY(typedInto);
+
+    for (const char* style : {"radioButtonStyleDark", "radioButtonStyleClassic"}) {
+        preferences->findChild<QRadioButton*>(QLatin1String(style))->click();
+        DeliverQueuedChanges();
+        QVERIFY(mainWindow->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(OwnMainWindow() != 0, SettleMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(FramePosition(OwnMainWindow()), QPoint(320, 260), SettleMilliseconds);
+        QTest::qWait(300);
+        QCOMPARE(ActiveWindow(), typedInto);
+        QCOMPARE(InputFocus(), typedInto);
+    }
+    preferences->hide();
+    compositor.kill();
+    compositor.waitForFinished();
+    QTRY_VERIFY(!Global::CompositorRunning());
 }
 
 void TestWindowManager::anyChangeRaisesTheWindow()
