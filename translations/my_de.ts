@@ -242,7 +242,7 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+240"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+242"/>
         <source>N/A</source>
         <translation>k. A.</translation>
     </message>
@@ -260,7 +260,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+64"/>
+        <location filename="../src/app/MyApp.cpp" line="+65"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -268,7 +268,7 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+48"/>
         <source>Free Memory Now!</source>
         <translation>Speicher jetzt freigeben!</translation>
     </message>
@@ -306,6 +306,21 @@ p, li { white-space: pre-wrap; }
         <location line="+1"/>
         <source>Wired: </source>
         <translation>Fest belegt: </translation>
+    </message>
+    <message>
+        <location line="+122"/>
+        <source>The login items did not answer in time.</source>
+        <translation>Die Anmeldeobjekte haben nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The script interpreter could not run.</source>
+        <translation>Der Skript-Interpreter konnte nicht laufen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kestrova could not be added to your login items.</source>
+        <translation>Kestrova konnte nicht zu Ihren Anmeldeobjekten hinzugefügt werden.</translation>
     </message>
     <message>
         <location filename="../src/app/Reminder.cpp" line="+17"/>

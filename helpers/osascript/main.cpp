@@ -4,15 +4,23 @@
 #include "common/FileDescriptorIo.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <variant>
 
 namespace {
 
-int Fail(const std::string& message)
+// One line, as the platform's interpreter reports: a control character
+// that a path brought into the message is shown as '?'.
+int Fail(std::string message)
 {
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+            c = '?';
+    }
     HelperIo::WriteAll(STDERR_FILENO, message + "\n");
     return 1;
 }
@@ -84,10 +92,30 @@ int Run(const AppleScript::DeleteLoginItem& statement)
     return 0;
 }
 
+void EndOurGroup(int)
+{
+    ::kill(0, SIGKILL);
+}
+
+// Started as the leader of a process group of its own, as the program
+// starts it, the interpreter takes the commands it started along when it is
+// told to end or whoever started it dies, so that none of them lives on.
+void TieOurGroupToUs()
+{
+    if (::getpgrp() != ::getpid())
+        return;
+    struct sigaction action {};
+    action.sa_handler = EndOurGroup;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    TieOurGroupToUs();
     if (argc != 3 || std::strcmp(argv[1], "-l") != 0 || std::strcmp(argv[2], "AppleScript") != 0)
         return Fail("usage: osascript -l AppleScript < script");
 

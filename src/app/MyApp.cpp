@@ -1,13 +1,13 @@
 #include "app/MyApp.h"
 
 #include "app/MainWindowFlags.h"
-#include "app/QuitSignalWatcher.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
 #include "app/TrayIconPicture.h"
 #include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
+#include "instance/QuitSignalWatcher.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainDialog.h"
 #include "platform/Global.h"
@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -71,6 +72,7 @@ MyApp::~MyApp()
 
 void MyApp::InitializeWidgets()
 {
+    SettingsStore::KeepToAPlainFile();
     new QuitSignalWatcher(this);
 
     // The main window's first sample already fills these entries.
@@ -82,6 +84,10 @@ void MyApp::InitializeWidgets()
         connect(action, &QAction::triggered, this, &MyApp::OnShowMainDialog);
 
     mainDialog = new MainDialog;
+    connect(mainDialog, &MainDialog::StatsUpdated, this, &MyApp::UpdateMenu);
+    // The first sample was taken while the window was being built, before
+    // anyone listened.
+    UpdateMenu(mainDialog->Stats());
     mainDialog->setVisible(false);
     dialogAbout = new DialogAbout;
     dialogAbout->setVisible(false);
@@ -208,7 +214,7 @@ void MyApp::OnPreferences()
 
 void MyApp::OnSettingChanged()
 {
-    const SettingsMap chosen = dialogPreferences->GetSettings();
+    SettingsMap chosen = dialogPreferences->GetSettings();
     const bool wasVisible = mainDialog->isVisible();
     const QPoint position = mainDialog->pos();
 
@@ -240,7 +246,12 @@ void MyApp::OnSettingChanged()
     if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())
         mainDialog->SetUpdateFrequency(frequency);
 
-    Global::SetAutoLaunch(chosen.value(SettingsKey::AutoLaunch).toBool());
+    const bool autoLaunch = chosen.value(SettingsKey::AutoLaunch).toBool();
+    if (const auto failure = Global::SetAutoLaunch(autoLaunch); failure && autoLaunch) {
+        chosen[SettingsKey::AutoLaunch] = false;
+        dialogPreferences->SetSettings(chosen);
+        TellLoginItemFailed(*failure);
+    }
     mainDialog->SetAutoHide(chosen.value(SettingsKey::AutoHide).toBool());
 
     settings = chosen;
@@ -255,6 +266,23 @@ void MyApp::ApplyStoredWindowChoices()
     mainDialog->setWindowFlags(MainWindowFlags(shown.value(SettingsKey::StayOnTop).toBool(),
                                                shown.value(SettingsKey::NoTitleBar).toBool()));
     mainDialog->SetUpdateFrequency(shown.value(SettingsKey::UpdateFrequency).toInt());
+}
+
+// Said beside the preferences, without stopping the program for an answer.
+void MyApp::TellLoginItemFailed(const Global::ScriptFailure& failure)
+{
+    QString why = failure.reason;
+    if (failure.kind == Global::ScriptFailure::Kind::TimedOut)
+        why = tr("The login items did not answer in time.");
+    else if (failure.kind == Global::ScriptFailure::Kind::NotStarted || why.isEmpty())
+        why = tr("The script interpreter could not run.");
+    auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
+                                tr("Kestrova could not be added to your login items."), QMessageBox::Ok,
+                                dialogPreferences);
+    box->setInformativeText(why);
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void MyApp::OnDoNotRemind()

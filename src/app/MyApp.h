@@ -16,6 +16,9 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+namespace Global {
+struct ScriptFailure;
+}
 
 // The running program: owns every window, the tray icon with its menu and
 // the applied preferences, and answers later starts of the program.
@@ -49,6 +52,7 @@ protected:
 private:
     void ApplyStoredWindowChoices();
     void RemindIfDue(const QMap<QString, QVariant>& stats);
+    void TellLoginItemFailed(const Global::ScriptFailure& failure);
 
     QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<QMenu> trayMenu;

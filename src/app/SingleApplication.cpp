@@ -1,9 +1,9 @@
 #include "app/SingleApplication.h"
 
-#include "app/InstanceConnection.h"
-#include "app/InstanceListener.h"
-#include "app/InstanceLock.h"
-#include "app/InstanceSocket.h"
+#include "instance/InstanceConnection.h"
+#include "instance/InstanceListener.h"
+#include "instance/InstanceLock.h"
+#include "instance/InstanceSocket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

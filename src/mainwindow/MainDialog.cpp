@@ -2,7 +2,6 @@
 
 #include "ui_MainDialog.h"
 
-#include "app/MyApp.h"
 #include "freeing/CountUp.h"
 #include "freeing/DialogWarning.h"
 #include "freeing/RunCounterKeys.h"
@@ -187,7 +186,11 @@ void MainDialog::OnTimeOut()
 
 void MainDialog::UpdateStats(bool bForce)
 {
-    ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true), stats);
+    // A sample that hangs is dropped in time to leave the event loop half of
+    // every interval: the figures shown stay those of the last sample.
+    ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true,
+                                     timerUpdate.interval() / 2),
+              stats);
 
     const auto show = [this](QLabel* label, const QString& byteKey, const QString& textKey) {
         const QString text = FormatSizeString(stats.value(byteKey).toLongLong());
@@ -211,8 +214,7 @@ void MainDialog::UpdateStats(bool bForce)
             ui->labelPieChart->setPixmap(chart);
     }
 
-    if (auto* app = qobject_cast<MyApp*>(QCoreApplication::instance()))
-        app->UpdateMenu(stats);
+    emit StatsUpdated(stats);
 }
 
 void MainDialog::SetUpdateFrequency(int n)

@@ -24,6 +24,11 @@ public:
 
     void SetStyle(int style);
     void setVisible(bool visible) override;
+    const StatsMap& Stats() const { return stats; }
+
+signals:
+    // The last step of every sample, once the window shows its figures.
+    void StatsUpdated(const StatsMap& stats);
 
 public slots:
     void OnFreeMem();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QObject;
 
 namespace Global {
@@ -9,19 +11,38 @@ namespace Global {
 // The program's version, as the build's project declares it.
 inline const QString VersionString = QStringLiteral(KESTROVA_VERSION);
 
+// How long a waiting call gives the interpreter unless told otherwise.
+constexpr int ScriptWaitLimit = 2000;
+
+// Why a script did not end well.
+struct ScriptFailure
+{
+    enum class Kind { NotStarted, TimedOut, Refused };
+    Kind kind = Kind::Refused;
+    // For a refusal, the interpreter's one line about it, when it gave one.
+    QString reason;
+};
+
 // The bundle's Resources folder, beside the folder of the executable. It is
 // not checked for existence: a missing folder shows up as missing files.
 QString ResourcesFolder();
 
 // Runs AppleScript text through the platform's interpreter and returns what
 // it first prints, trimmed. With wait false it returns an empty text at once
-// and the running process stays a child of parent.
-QString RunAppleScript(const QString& script, QObject* parent, bool wait);
+// and the running process stays a child of parent. A waiting call gives up
+// after limitMilliseconds, returns an empty text and kills the interpreter
+// with everything it started.
+QString RunAppleScript(const QString& script, QObject* parent, bool wait, int limitMilliseconds = ScriptWaitLimit);
+
+// Runs AppleScript text to the interpreter's end, within limitMilliseconds;
+// nothing when it ended with status 0.
+std::optional<ScriptFailure> RunAppleScriptToEnd(const QString& script, QObject* parent,
+                                                 int limitMilliseconds = ScriptWaitLimit);
 
 // Adds the program's bundle to the user's login items, or removes the item
-// of the program's name, through the script interpreter; waits for it and
-// reports nothing.
-void SetAutoLaunch(bool on);
+// of the program's name, through the script interpreter, and says why that
+// failed, if it did.
+std::optional<ScriptFailure> SetAutoLaunch(bool on);
 
 // Whether the desktop blends windows with what lies under them, so that a
 // window's alpha channel shows through; on X11 only while a compositing

@@ -36,9 +36,9 @@ QString LoginItemName()
 
 }
 
-void Global::SetAutoLaunch(bool on)
+std::optional<Global::ScriptFailure> Global::SetAutoLaunch(bool on)
 {
     const QString script = on ? AddScript.arg(AsStringContent(BundlePath()))
                               : RemoveScript.arg(AsStringContent(LoginItemName()));
-    RunAppleScript(script, QCoreApplication::instance(), true);
+    return RunAppleScriptToEnd(script, QCoreApplication::instance());
 }

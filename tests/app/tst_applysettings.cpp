@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMovie>
 #include <QRadioButton>
 #include <QSettings>
@@ -108,6 +109,7 @@ private slots:
     void everyChangeEndsWithASample();
     void everyChangeSetsTheLoginItem_data();
     void everyChangeSetsTheLoginItem();
+    void refusedLoginItemIsUntickedWithItsReason();
     void autoHideChoiceReachesTheWindow_data();
     void autoHideChoiceReachesTheWindow();
     void glyphBackAtOnceChartAtTheNextSample();
@@ -282,6 +284,36 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
     QVERIFY2(scripts.first().contains(autoLaunch ? QLatin1String("make login item") : QLatin1String("delete login item")),
              qPrintable(scripts.first()));
     QCOMPARE(scripts.last(), Sample);
+}
+
+void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
+{
+    SetBox("checkBoxAutoLaunch", false);
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
+                               "case \"$(cat)\" in *'make login item'*)\n"
+                               "  echo \"0:115: execution error: The login item cannot be made: the path holds '='. "
+                               "(-10000)\" >&2; exit 1;;\n"
+                               "*vm_stat*) printf '" + Report.trimmed() + "\\n';;\nesac"));
+    SetBox("checkBoxAutoLaunch", true);
+    QVERIFY(InstallRecordingInterpreter(Report));
+
+    QVERIFY(!Control<QCheckBox>("checkBoxAutoLaunch")->isChecked());
+    const QList<QMessageBox*> boxes = TopLevel<DialogPreferences>()->findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox* box = boxes.first();
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->text(), QStringLiteral("Kestrova could not be added to your login items."));
+    QCOMPARE(box->informativeText(), QStringLiteral("The login item cannot be made: the path holds '='."));
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Unticked, the next change asks for no login item again.
+    const qsizetype before = RecordedScripts().size();
+    SetBox("checkBoxHideAtStartUp", !Control<QCheckBox>("checkBoxHideAtStartUp")->isChecked());
+    const QStringList scripts = RecordedScripts().mid(before);
+    QCOMPARE(scripts.size(), 2);
+    QVERIFY2(scripts.first().contains(QLatin1String("delete login item")), qPrintable(scripts.first()));
 }
 
 void TestApplySettings::autoHideChoiceReachesTheWindow_data()

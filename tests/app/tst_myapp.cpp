@@ -50,8 +50,7 @@ private slots:
     void colorIcon();
     void windowsCarryTheProgramIcon();
     void anyMessageShowsTheMainWindow();
-    void platformQuitRequestsEndTheEventLoop_data();
-    void platformQuitRequestsEndTheEventLoop();
+    void platformCloseRequestEndsTheEventLoop();
 };
 
 void TestMyApp::initTestCase()
@@ -147,20 +146,12 @@ void TestMyApp::anyMessageShowsTheMainWindow()
     }
 }
 
-void TestMyApp::platformQuitRequestsEndTheEventLoop_data()
+// A Close sent to the application object is how the platform asks the
+// application as a whole to quit; Qt itself lets it pass.
+void TestMyApp::platformCloseRequestEndsTheEventLoop()
 {
-    QTest::addColumn<int>("type");
-    // Close is how the application as a whole is asked to quit; Quit is
-    // what the session manager's request to die turns into.
-    QTest::newRow("close") << int(QEvent::Close);
-    QTest::newRow("session manager") << int(QEvent::Quit);
-}
-
-void TestMyApp::platformQuitRequestsEndTheEventLoop()
-{
-    QFETCH(int, type);
-    QCOMPARE(ExecUntilQuit([type] {
-                 QEvent request(static_cast<QEvent::Type>(type));
+    QCOMPARE(ExecUntilQuit([] {
+                 QEvent request(QEvent::Close);
                  QCoreApplication::sendEvent(qApp, &request);
              }),
              0);

@@ -5,10 +5,13 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QLockFile>
 #include <QSettings>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -58,6 +61,9 @@ private slots:
     void quitSignalStoresDefaultsAndPosition();
     void unusableFileStartsWithDefaults_data();
     void unusableFileStartsWithDefaults();
+    void notAPlainFileIsLeftAlone_data();
+    void notAPlainFileIsLeftAlone();
+    void linkToAPlainFileIsFollowed();
 
 private:
     std::unique_ptr<ProgramSandbox> sandbox;
@@ -151,6 +157,100 @@ void TestSettingsFile::unusableFileStartsWithDefaults()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
     }
+}
+
+void TestSettingsFile::notAPlainFileIsLeftAlone_data()
+{
+    // What lies at the settings file's path, and at its lock's: "pipe",
+    // "device" (a node like /dev/null of the sandbox's own), "file", a link
+    // ("->") to one of them in the sandbox, or "held" for a lock that a live
+    // process holds.
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("pipe") << "pipe" << "";
+    QTest::newRow("link to a device") << "->device" << "";
+    QTest::newRow("link to a pipe") << "->pipe" << "";
+    QTest::newRow("dangling link") << "->nothing" << "";
+    QTest::newRow("folder as the lock") << "file" << "folder";
+    QTest::newRow("held lock") << "file" << "held";
+    // The organisation's file beside the folder is read as well.
+    QTest::newRow("pipe as the organisation's file") << "organisation pipe" << "";
+}
+
+// Each starts at once with the defaults, says nothing, and writes nothing.
+void TestSettingsFile::notAPlainFileIsLeftAlone()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, lock);
+    const QString path = sandbox->SettingsPath();
+    const QString folder = QFileInfo(path).path();
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = settings.startsWith(QLatin1String("->")) ? sandbox->Path(settings.mid(2))
+                           : settings.startsWith(QLatin1String("organisation"))
+                               ? sandbox->ConfigHome() + QStringLiteral("/Brindlecove.conf")
+                               : path;
+    const QByteArray targetName = QFile::encodeName(target);
+    if (settings.endsWith(QLatin1String("pipe")))
+        QCOMPARE(::mkfifo(targetName.constData(), 0600), 0);
+    else if (settings.endsWith(QLatin1String("device")))
+        QCOMPARE(::mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    if (settings.startsWith(QLatin1String("->")))
+        QVERIFY(QFile::link(target, path));
+    // Stored preferences that would hide the window, were they read.
+    if (settings == QLatin1String("file"))
+        sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
+    QLockFile held(path + QStringLiteral(".lock"));
+    if (lock == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path + QStringLiteral(".lock")));
+    else if (lock == QLatin1String("held"))
+        QVERIFY(held.tryLock(0));
+    const auto listing = [&] {
+        QStringList entries;
+        for (const QString& place : {folder, sandbox->ConfigHome(), sandbox->Path()})
+            entries += QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return entries;
+    };
+    const QStringList before = listing();
+    const QFileInfo targetBefore(target);
+
+    QProcess* copy = sandbox->Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+
+    QCOMPARE(listing(), before);
+    const QFileInfo targetAfter(target);
+    QCOMPARE(targetAfter.exists(), targetBefore.exists());
+    QCOMPARE(targetAfter.isFile(), targetBefore.isFile());
+    QCOMPARE(targetAfter.lastModified(), targetBefore.lastModified());
+    if (settings.startsWith(QLatin1String("->")))
+        QVERIFY(QFileInfo(path).isSymLink());
+    if (settings.endsWith(QLatin1String("device"))) {
+        struct stat info {};
+        QCOMPARE(::stat(targetName.constData(), &info), 0);
+        QVERIFY(S_ISCHR(info.st_mode));
+    }
+}
+
+// Dotfile managers keep the file elsewhere and link it in.
+void TestSettingsFile::linkToAPlainFileIsFollowed()
+{
+    const QString path = sandbox->SettingsPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QString kept = sandbox->Path(QStringLiteral("dotfiles/Kestrova.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+    QSettings(kept, QSettings::IniFormat).setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::HideAtStartUp, true}});
+    QVERIFY(QFile::link(kept, path));
+
+    QProcess* copy = sandbox->Start();
+    QVERIFY(StaysUnmapped(copy->processId(), 2000));
+    ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+
+    QVERIFY(QFileInfo(path).isSymLink());
+    const QVariantMap stored = QSettings(kept, QSettings::IniFormat).value(SettingsKey::Stored).toMap();
+    QCOMPARE(stored.value(SettingsKey::HideAtStartUp), QVariant(true));
+    QCOMPARE(stored.size(), 11);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -18,6 +18,7 @@ private slots:
     void load_data();
     void load();
     void savedMapComesBackWhole();
+    void filePathIsTheStoresOwn();
 };
 
 void TestSettingsStore::initTestCase()
@@ -78,6 +79,11 @@ void TestSettingsStore::savedMapComesBackWhole()
     SettingsStore::FillDefaults(settings);
     SettingsStore::Save(settings);
     QCOMPARE(SettingsStore::Load(), settings);
+}
+
+void TestSettingsStore::filePathIsTheStoresOwn()
+{
+    QCOMPARE(SettingsStore::FilePath(), QSettings().fileName());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

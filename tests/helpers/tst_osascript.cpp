@@ -1,5 +1,6 @@
 #include "InterpreterRun.h"
 #include "LoginItemScripts.h"
+#include "ProcessProbe.h"
 #include "osascript/AppleScript.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <string_view>
 #include <variant>
 
@@ -55,6 +57,8 @@ private slots:
     void runsVmStatFromResources();
     void keepsSplitBundlePathOffPath_data();
     void keepsSplitBundlePathOffPath();
+    void commandsEndWithTheInterpreter_data();
+    void commandsEndWithTheInterpreter();
 };
 
 void OsascriptTest::parsesShellScript_data()
@@ -466,6 +470,50 @@ void OsascriptTest::keepsSplitBundlePathOffPath()
     QCOMPARE(run->exitCode, 0);
     QVERIFY2(run->output.startsWith(outputStart), run->output.constData());
     QVERIFY(!QFile::exists(marker));
+}
+
+void OsascriptTest::commandsEndWithTheInterpreter_data()
+{
+    QTest::addColumn<bool>("parentDies");
+    QTest::newRow("whoever started it dies") << true;
+    QTest::newRow("told to end") << false;
+}
+
+void OsascriptTest::commandsEndWithTheInterpreter()
+{
+    QFETCH(bool, parentDies);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString script = folder.filePath(QStringLiteral("script"));
+    const QString recorded = folder.filePath(QStringLiteral("command"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("do shell script \"echo $$ > " + recorded.toUtf8() + ".part; mv " + recorded.toUtf8() + ".part "
+               + recorded.toUtf8() + "; exec sleep 300\"");
+    file.close();
+
+    // A parent that starts the interpreter as the leader of a process group
+    // of its own, as the program does, and says which process it is.
+    QProcess parent;
+    parent.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("setsid \"$0\" -l AppleScript < \"$1\" & echo $!; wait"),
+                  ResourcesFolder() + QStringLiteral("/osascript"), script});
+    QVERIFY(parent.waitForReadyRead(10000));
+    const qint64 interpreter = parent.readAllStandardOutput().trimmed().toLongLong();
+    QTRY_VERIFY(QFile::exists(recorded));
+    QFile commandFile(recorded);
+    QVERIFY(commandFile.open(QIODevice::ReadOnly));
+    const qint64 command = commandFile.readAll().trimmed().toLongLong();
+    QVERIFY(interpreter > 0 && command > 0);
+    QVERIFY(!HasEnded(command));
+
+    if (parentDies)
+        parent.kill();
+    else
+        ::kill(pid_t(interpreter), SIGTERM);
+    QTRY_VERIFY(HasEnded(command));
+    parent.kill();
+    parent.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(OsascriptTest)

@@ -244,6 +244,8 @@ void OsascriptLoginItemsTest::refusesWhatNoDesktopCanStart()
     QCOMPARE(run->exitCode, 1);
     QCOMPARE(run->output, QByteArray());
     QVERIFY2(run->errors.contains(": execution error: ") && run->errors.contains(errorText), run->errors.constData());
+    QVERIFY2(run->errors.indexOf('\n') == run->errors.size() - 1 && !run->errors.contains('\r'),
+             run->errors.constData());
     QVERIFY(!QFileInfo::exists(desktop.Autostart()));
 }
 

@@ -2,6 +2,7 @@
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "stats/StatsMap.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,6 +86,7 @@ private slots:
     void init();
 
     void sampleFillsTheLabels();
+    void eachSampleIsReportedOnceItIsShown();
     void emptyReportOnFirstSampleShowsZeros();
     void hiddenWindowKeepsItsChartUnlessForced();
     void shownWindowShowsTheWholeChart();
@@ -133,6 +135,25 @@ void TestMainDialog::sampleFillsTheLabels()
     window.UpdateStats();
     QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("1.03 GB"));
     QCOMPARE(LabelText(window, "labelUsed"), QStringLiteral("24 KB"));
+}
+
+void TestMainDialog::eachSampleIsReportedOnceItIsShown()
+{
+    MainDialog window;
+    QCOMPARE(window.Stats().value(StatsKey::FormattedFree).toString(), QStringLiteral("1.03 GB"));
+
+    QVERIFY(WriteResource(QStringLiteral("report"), "Pages free: 10.\rPages active: 1.\n"));
+    QStringList shownWhenReported;
+    StatsMap reported;
+    connect(&window, &MainDialog::StatsUpdated, this, [&](const StatsMap& stats) {
+        shownWhenReported << LabelText(window, "labelFree") << LabelText(window, "labelTotal");
+        reported = stats;
+    });
+    window.UpdateStats();
+    QCOMPARE(shownWhenReported, (QStringList{"40 KB", "1.44 GB"}));
+    QCOMPARE(reported, window.Stats());
+    QCOMPARE(reported.value(StatsKey::Free).toLongLong(), 40960);
+    QCOMPARE(reported.value(StatsKey::FormattedFree).toString(), QStringLiteral("40 KB"));
 }
 
 void TestMainDialog::emptyReportOnFirstSampleShowsZeros()

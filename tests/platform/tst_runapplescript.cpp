@@ -1,7 +1,9 @@
 #include "FakeResource.h"
+#include "ProcessProbe.h"
 #include "platform/Global.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -12,6 +14,16 @@ bool InstallInterpreter(const QByteArray& body)
 {
     return InstallFakeProgram(QStringLiteral("osascript"), body);
 }
+
+qint64 RecordedNumber(const QString& name)
+{
+    QFile file(Global::ResourcesFolder() + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : -1;
+}
+
+// Hangs after writing down its own process id and that of a child that hangs too.
+const QByteArray HangingInterpreter = "cat >/dev/null; sleep 300 & echo $! > \"${0%/*}/child\"; "
+                                      "echo $$ > \"${0%/*}/self\"; wait";
 
 }
 
@@ -28,6 +40,11 @@ private slots:
     void onlyTheFirstBurstIsRead();
     void standardErrorIsNotKept();
     void missingInterpreterGivesEmptyText();
+    void interpreterLeadsAProcessGroupOfItsOwn();
+    void hungInterpreterIsKilledWithWhatItStarted();
+    void runToEnd_data();
+    void runToEnd();
+    void missingInterpreterCannotRunToEnd();
 };
 
 void TestRunAppleScript::output_data()
@@ -106,6 +123,80 @@ void TestRunAppleScript::missingInterpreterGivesEmptyText()
     QFile::remove(Global::ResourcesFolder() + QStringLiteral("/osascript"));
     QObject parent;
     QCOMPARE(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), &parent, true), QString());
+}
+
+void TestRunAppleScript::interpreterLeadsAProcessGroupOfItsOwn()
+{
+    QVERIFY(InstallInterpreter("read -r _ _ _ _ group _ < /proc/$$/stat; echo \"$group $$\""));
+    QObject parent;
+    const QStringList groupAndProcess =
+        Global::RunAppleScript(QStringLiteral("ignored"), &parent, true).split(QLatin1Char(' '));
+    QCOMPARE(groupAndProcess.size(), 2);
+    QCOMPARE(groupAndProcess.first(), groupAndProcess.last());
+}
+
+void TestRunAppleScript::hungInterpreterIsKilledWithWhatItStarted()
+{
+    QVERIFY(InstallInterpreter(HangingInterpreter));
+    QFile::remove(Global::ResourcesFolder() + QStringLiteral("/self"));
+    QObject parent;
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, true, 500), QString());
+    QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+
+    const qint64 interpreter = RecordedNumber(QStringLiteral("self"));
+    const qint64 child = RecordedNumber(QStringLiteral("child"));
+    QVERIFY(interpreter > 0 && child > 0);
+    QTRY_VERIFY(HasEnded(interpreter));
+    QTRY_VERIFY(HasEnded(child));
+    QTRY_VERIFY(parent.findChildren<QProcess*>().isEmpty());
+}
+
+void TestRunAppleScript::runToEnd_data()
+{
+    QTest::addColumn<QByteArray>("interpreter");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+
+    const int refused = int(Global::ScriptFailure::Kind::Refused);
+    QTest::newRow("status 0") << QByteArray("cat >/dev/null; echo result") << false << 0 << QString();
+    QTest::newRow("refusal in the platform's words")
+        << QByteArray("echo '0:115: execution error: The login item cannot be made: no room. (-10000)' >&2; exit 1")
+        << true << refused << QStringLiteral("The login item cannot be made: no room.");
+    QTest::newRow("last line of several")
+        << QByteArray("printf 'warming up\\nfirst: cold\\n\\n' >&2; echo 'second: worse' >&2; exit 3") << true
+        << refused << QStringLiteral("second: worse");
+    QTest::newRow("status without a word") << QByteArray("exit 1") << true << refused << QString();
+    QTest::newRow("killed by a signal") << QByteArray("kill -9 $$") << true << refused << QString();
+    QTest::newRow("hung") << HangingInterpreter << true << int(Global::ScriptFailure::Kind::TimedOut) << QString();
+}
+
+void TestRunAppleScript::runToEnd()
+{
+    QFETCH(QByteArray, interpreter);
+    QFETCH(bool, fails);
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QVERIFY(InstallInterpreter(interpreter));
+    QObject parent;
+    const std::optional<Global::ScriptFailure> failure =
+        Global::RunAppleScriptToEnd(QStringLiteral("ignored"), &parent, 500);
+    QCOMPARE(failure.has_value(), fails);
+    if (!failure)
+        return;
+    QCOMPARE(int(failure->kind), kind);
+    QCOMPARE(failure->reason, reason);
+}
+
+void TestRunAppleScript::missingInterpreterCannotRunToEnd()
+{
+    QFile::remove(Global::ResourcesFolder() + QStringLiteral("/osascript"));
+    QObject parent;
+    const std::optional<Global::ScriptFailure> failure = Global::RunAppleScriptToEnd(QString(), &parent);
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, Global::ScriptFailure::Kind::NotStarted);
 }
 
 QTEST_GUILESS_MAIN(TestRunAppleScript)

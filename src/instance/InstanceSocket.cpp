@@ -1,4 +1,4 @@
-#include "app/InstanceSocket.h"
+#include "instance/InstanceSocket.h"
 
 #include <cerrno>
 #include <cstddef>

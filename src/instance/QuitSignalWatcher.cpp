@@ -1,4 +1,4 @@
-#include "app/QuitSignalWatcher.h"
+#include "instance/QuitSignalWatcher.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
-#include "app/InstanceLock.h"
+#include "instance/InstanceLock.h"
 
-#include "app/InstanceSocket.h"
+#include "instance/InstanceSocket.h"
 
 #include <QThread>
 

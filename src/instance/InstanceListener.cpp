@@ -1,7 +1,7 @@
-#include "app/InstanceListener.h"
+#include "instance/InstanceListener.h"
 
-#include "app/InstanceConnection.h"
-#include "app/InstanceSocket.h"
+#include "instance/InstanceConnection.h"
+#include "instance/InstanceSocket.h"
 
 #include <QLocalSocket>
 

@@ -1,4 +1,4 @@
-#include "app/InstanceConnection.h"
+#include "instance/InstanceConnection.h"
 
 #include <QLocalSocket>
 #include <QStringDecoder>
