@@ -1,14 +1,20 @@
-// Fills the page cache with a file of a quarter of MemTotal and frees it
-// twice: once with `echo 1 > /proc/sys/vm/drop_caches`, the most any freeing
-// can do, and once with tarnwell given the count the program would give it.
-// Reports the tool's share of the cache drop_caches frees, the lowest
-// MemAvailable seen every 10 ms against the tool's floor, and its wall time.
+// First measures how fast the tool's toucher makes anonymous memory
+// resident with 4, 8 and all cores' threads, on small and on huge pages.
+// Then fills the page cache with a file of a quarter of MemTotal and frees
+// it twice per run: once with `echo 1 > /proc/sys/vm/drop_caches`, the most
+// any freeing can do, and once with tarnwell given the count the program
+// would give it; in two states of the machine, idle and with free memory
+// taken down to 2 GiB above the floor by a helper process; and last with
+// two tools started at once. Reports the tool's share of the cache
+// drop_caches frees, the lowest MemAvailable seen every 10 ms against the
+// tool's floor, and each tool's wall time and line.
 //
 //   bench_tarnwell TOOL SCRATCH_FOLDER [RUNS]
 
 #include "common/FileDescriptorIo.h"
 #include "tarnwell/FreeingRules.h"
 #include "tarnwell/KernelFigures.h"
+#include "tarnwell/MemoryToucher.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,8 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +44,9 @@ constexpr auto kSampleInterval = std::chrono::milliseconds(10);
 constexpr double kTargetShare = 85;
 constexpr double kTargetUnderFloorMiB = 16;
 constexpr double kTargetSeconds = 10;
+constexpr double kTargetHonestEndSeconds = 2;
+constexpr std::uint64_t kTouchRateBytes = 2048 * kMebibyte;
+constexpr std::uint64_t kAboveFloorWhenBusy = 2048 * kMebibyte;
 
 [[noreturn]] void Die(const std::string& message)
 {
@@ -112,18 +124,79 @@ void DropCaches()
     ::close(fd);
 }
 
+void TouchRates()
+{
+    const std::size_t pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t cores = std::thread::hardware_concurrency();
+    for (const std::size_t threads : {std::size_t(4), std::size_t(8), cores}) {
+        for (const bool huge : {false, true}) {
+            Tarnwell::MemoryToucher toucher(pageSize, threads);
+            const Clock::time_point start = Clock::now();
+            if (toucher.Touch(kTouchRateBytes, huge, Clock::time_point::max()) < 0)
+                Die(std::string("touching: ") + std::strerror(errno));
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            toucher.Release();
+            const double release = std::chrono::duration<double>(Clock::now() - start).count() - seconds;
+            std::printf("touch rate, %2zu threads, %s pages: %.2f GiB/s, released in %.3f s\n", threads,
+                        huge ? "huge " : "small", double(kTouchRateBytes) / double(1 << 30) / seconds, release);
+        }
+    }
+    std::fflush(stdout);
+}
+
+// A process that holds anonymous memory until it is killed, so that free
+// memory stands where a busy machine's would.
+class MemoryHog {
+public:
+    explicit MemoryHog(std::uint64_t bytes)
+    {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            Die(std::string("pipe: ") + std::strerror(errno));
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            void* const memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED || ::madvise(memory, bytes, MADV_POPULATE_WRITE) != 0)
+                ::_exit(1);
+            HelperIo::WriteAll(ready[1], "r");
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        // The hog keeps its end open while it holds the memory: one byte
+        // says it holds it, end of file that it could not.
+        char answer = 0;
+        ssize_t count;
+        do
+            count = ::read(ready[0], &answer, 1);
+        while (count < 0 && errno == EINTR);
+        ::close(ready[0]);
+        if (count != 1)
+            Die("the memory hog could not take its memory");
+    }
+    ~MemoryHog()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    MemoryHog(const MemoryHog&) = delete;
+    MemoryHog& operator=(const MemoryHog&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
 struct ToolRun {
     double seconds = 0;
-    std::uint64_t lowestAvailable = 0;
     std::string line;
     int status = 0;
 };
 
-ToolRun RunTool(const std::string& tool, std::uint64_t count)
+// Starts the tool copies times at once with the same count, sampling the
+// lowest MemAvailable until all have ended.
+std::vector<ToolRun> RunTools(const std::string& tool, std::uint64_t count, int copies,
+                              std::uint64_t& lowestAvailable)
 {
-    int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0)
-        Die(std::string("pipe: ") + std::strerror(errno));
     std::atomic<bool> running = true;
     std::atomic<std::uint64_t> lowest = ReadMemInfo().available;
     std::thread sampler([&] {
@@ -135,24 +208,88 @@ ToolRun RunTool(const std::string& tool, std::uint64_t count)
 
     const std::string argument = std::to_string(count);
     const Clock::time_point start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(output[1], STDOUT_FILENO);
-        ::execl(tool.c_str(), tool.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    std::vector<ToolRun> runs(static_cast<std::size_t>(copies));
+    std::vector<std::thread> waiters;
+    for (ToolRun& run : runs) {
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0)
+            Die(std::string("pipe: ") + std::strerror(errno));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::execl(tool.c_str(), tool.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        waiters.emplace_back([&run, child, fd = output[0], start] {
+            HelperIo::ReadAll(fd, run.line);
+            ::close(fd);
+            ::waitpid(child, &run.status, 0);
+            run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!run.line.empty() && run.line.back() == '\n')
+                run.line.pop_back();
+        });
     }
-    ::close(output[1]);
-    ToolRun run;
-    HelperIo::ReadAll(output[0], run.line);
-    ::close(output[0]);
-    ::waitpid(child, &run.status, 0);
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (std::thread& waiter : waiters)
+        waiter.join();
     running = false;
     sampler.join();
-    run.lowestAvailable = lowest;
-    if (!run.line.empty() && run.line.back() == '\n')
-        run.line.pop_back();
-    return run;
+    lowestAvailable = lowest;
+    return runs;
+}
+
+struct State {
+    const char* name;
+    bool busy;
+    int copies;
+};
+
+void FreeingRuns(const std::string& tool, const std::string& fill, const State& state, int runs,
+                 std::uint64_t floor)
+{
+    ReadFill(fill);
+    std::unique_ptr<MemoryHog> hog;
+    if (state.busy) {
+        const std::uint64_t free = ReadMemInfo().free;
+        if (free < floor + kAboveFloorWhenBusy)
+            Die("too little free memory for the busy state");
+        hog = std::make_unique<MemoryHog>(free - floor - kAboveFloorWhenBusy);
+    }
+    const Tarnwell::MemInfo settled = ReadMemInfo();
+    std::printf("-- %s: MemFree %.0f MiB, MemAvailable %.0f MiB\n", state.name, MiB(double(settled.free)),
+                MiB(double(settled.available)));
+    for (int run = 1; run <= runs; ++run) {
+        ReadFill(fill);
+        const std::uint64_t beforeDrop = FileCache();
+        const Clock::time_point dropStart = Clock::now();
+        DropCaches();
+        const double dropSeconds = std::chrono::duration<double>(Clock::now() - dropStart).count();
+        const std::uint64_t residual = FileCache();
+
+        ReadFill(fill);
+        const std::uint64_t beforeTool = FileCache();
+        const Tarnwell::MemInfo memory = ReadMemInfo();
+        const std::uint64_t count = memory.free + InactiveBytes() + 100 * kMebibyte;
+        std::uint64_t lowestAvailable = 0;
+        const std::vector<ToolRun> results = RunTools(tool, count, state.copies, lowestAvailable);
+        const std::uint64_t afterTool = FileCache();
+
+        // What drop_caches would free from the tools' starting point: down
+        // to what it left in place a moment before.
+        const double limit = double(beforeTool) - double(residual);
+        const double share = 100 * (double(beforeTool) - double(afterTool)) / limit;
+        const double underFloor = MiB(double(floor)) - MiB(double(lowestAvailable));
+        std::printf("run %d: drop_caches %.0f MiB (of %.0f) in %.2f s, tool %.0f MiB of %.0f = %.1f %% "
+                    "(target >= %.0f %% in <= %.0f s, or an honest end in <= %.0f s); lowest MemAvailable "
+                    "%.0f MiB, %+.1f MiB against the floor (target: at most %.0f under)\n",
+                    run, MiB(double(beforeDrop - residual)), MiB(double(beforeDrop)), dropSeconds,
+                    MiB(double(beforeTool) - double(afterTool)), MiB(limit), share, kTargetShare, kTargetSeconds,
+                    kTargetHonestEndSeconds, MiB(double(lowestAvailable)), -underFloor, kTargetUnderFloorMiB);
+        for (const ToolRun& result : results)
+            std::printf("    %.2f s, exit %d: %s\n", result.seconds,
+                        WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1, result.line.c_str());
+        std::fflush(stdout);
+    }
 }
 
 }
@@ -175,33 +312,10 @@ int main(int argc, char** argv)
                 MiB(double(floor)), std::thread::hardware_concurrency());
     WriteFill(fill, machine.total / 4 / kMebibyte * kMebibyte);
 
-    for (int run = 1; run <= runs; ++run) {
-        ReadFill(fill);
-        const std::uint64_t beforeDrop = FileCache();
-        DropCaches();
-        const std::uint64_t residual = FileCache();
-
-        ReadFill(fill);
-        const std::uint64_t beforeTool = FileCache();
-        const Tarnwell::MemInfo memory = ReadMemInfo();
-        const std::uint64_t count = memory.free + InactiveBytes() + 100 * kMebibyte;
-        const ToolRun result = RunTool(tool, count);
-        const std::uint64_t afterTool = FileCache();
-
-        // What drop_caches would free from the tool's starting point: down
-        // to what it left in place a moment before.
-        const double limit = double(beforeTool) - double(residual);
-        const double share = 100 * (double(beforeTool) - double(afterTool)) / limit;
-        const double underFloor = MiB(double(floor)) - MiB(double(result.lowestAvailable));
-        std::printf("run %d: drop_caches %.0f MiB (of %.0f), tool %.0f MiB of %.0f = %.1f %% (target >= %.0f %%); "
-                    "lowest MemAvailable %.0f MiB, %+.1f MiB against the floor (target: at most %.0f under); "
-                    "%.2f s (target <= %.0f s); exit %d; %s\n",
-                    run, MiB(double(beforeDrop - residual)), MiB(double(beforeDrop)),
-                    MiB(double(beforeTool) - double(afterTool)), MiB(limit), share, kTargetShare,
-                    MiB(double(result.lowestAvailable)), -underFloor, kTargetUnderFloorMiB, result.seconds,
-                    kTargetSeconds, WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1, result.line.c_str());
-        std::fflush(stdout);
-    }
+    TouchRates();
+    for (const State& state : {State{"idle", false, 1}, State{"free memory 2 GiB above the floor", true, 1},
+                               State{"idle, two runs at once", false, 2}})
+        FreeingRuns(tool, fill, state, runs, floor);
     ::unlink(fill.c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "common/TextFields.h"
 
 #include <charconv>
+#include <initializer_list>
 
 namespace {
 
@@ -173,18 +174,38 @@ std::optional<std::uint64_t> Tarnwell::ParseCgroupUsage(std::string_view text)
     return Number(text);
 }
 
+std::optional<std::uint64_t> Tarnwell::ParseCgroupFileLists(std::string_view stat)
+{
+    std::optional<std::uint64_t> active;
+    std::optional<std::uint64_t> inactive;
+    HelperText::ForEachField(stat, ' ', [&](std::string_view name, std::string_view value) {
+        if (name == "active_file")
+            active = Number(value);
+        else if (name == "inactive_file")
+            inactive = Number(value);
+    });
+    if (!active || !inactive)
+        return std::nullopt;
+    return *active + *inactive;
+}
+
 std::vector<Tarnwell::LimitFiles> Tarnwell::MemoryLimitFiles(std::string_view mountInfo, std::string_view selfCgroup)
 {
     std::vector<LimitFiles> files;
     const auto add = [&files](const std::optional<CgroupMount>& mount, const std::optional<std::string>& path,
-                              const char* limit, const char* usage) {
+                              std::initializer_list<const char*> limits, const char* usage) {
         if (!mount || !path)
             return;
-        for (const std::string& folder : CgroupFolders(*mount, *path))
-            files.push_back({folder + "/" + limit, folder + "/" + usage});
+        for (const std::string& folder : CgroupFolders(*mount, *path)) {
+            for (const char* limit : limits)
+                files.push_back({folder + "/" + limit, folder + "/" + usage});
+        }
     };
-    add(FindUnifiedMount(mountInfo), UnifiedCgroupPath(selfCgroup), "memory.max", "memory.current");
+    // Over memory.high the kernel does not kill but throttles every fault
+    // of the cgroup's tasks, the tool's among them, until it misses its
+    // deadline; so that limit counts as much as memory.max.
+    add(FindUnifiedMount(mountInfo), UnifiedCgroupPath(selfCgroup), {"memory.max", "memory.high"}, "memory.current");
     add(FindControllerMount(mountInfo, "memory"), ControllerCgroupPath(selfCgroup, "memory"),
-        "memory.limit_in_bytes", "memory.usage_in_bytes");
+        {"memory.limit_in_bytes"}, "memory.usage_in_bytes");
     return files;
 }

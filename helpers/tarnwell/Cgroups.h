@@ -41,13 +41,18 @@ struct LimitFiles {
 };
 
 // The limit and usage files of the process's memory cgroup and of every
-// ancestor that can have a limit, v2 and v1 alike.
+// ancestor that can have a limit, v2 (memory.max and memory.high) and v1
+// alike.
 std::vector<LimitFiles> MemoryLimitFiles(std::string_view mountInfo, std::string_view selfCgroup);
 
 // A memory.max or memory.limit_in_bytes text; none when it sets no limit
 // or cannot be read, since the floor on MemAvailable guards the machine
 // either way.
 std::optional<std::uint64_t> ParseCgroupLimit(std::string_view text);
+
+// The file cache on both LRU lists of a cgroup v2 memory.stat, dirty pages
+// included: what leaves them is what a reclaim there released.
+std::optional<std::uint64_t> ParseCgroupFileLists(std::string_view stat);
 
 // A memory.current or memory.usage_in_bytes text.
 std::optional<std::uint64_t> ParseCgroupUsage(std::string_view text);

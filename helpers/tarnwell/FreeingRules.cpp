@@ -11,6 +11,18 @@ constexpr std::uint64_t kLeastFloor = 256 * Tarnwell::kMebibyte;
 constexpr int kStalledChunksToStop = 2;
 constexpr std::uint64_t kCounterLag = 8 * Tarnwell::kMebibyte;
 constexpr std::uint64_t kReleaseMicrosecondsPerGibibyte = 250000;
+// A chunk that free memory could not have paid for, and did not pay half
+// of, had to reclaim; one that got less than a quarter of that back from
+// the cache found next to none there. It takes two such chunks in a row, as
+// other programs' exits can make one look so.
+constexpr std::uint64_t kUnpaidShareDivisor = 2;
+constexpr std::uint64_t kReleasedShareDivisor = 4;
+constexpr int kFruitlessChunksToStop = 2;
+// Counters move while the run reads them: a run that touched its whole
+// target and saw seven eighths of the wanted cache go has freed it.
+constexpr std::uint64_t kReachedNumerator = 7;
+constexpr std::uint64_t kReachedDenominator = 8;
+constexpr std::uint64_t kReclaimTail = 32 * Tarnwell::kMebibyte;
 
 std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
 {
@@ -51,13 +63,18 @@ std::string_view Tarnwell::StopRuleName(StopRule rule)
         return "reclaim-refused";
     case StopRule::Interrupted:
         return "interrupted";
+    case StopRule::NoProgress:
+        return "no-progress";
+    case StopRule::OutOfReach:
+        return "out-of-reach";
     }
     return {};
 }
 
-std::optional<Tarnwell::Reason> Tarnwell::NothingToDo(std::uint64_t target, std::uint64_t reclaimableCache)
+std::optional<Tarnwell::Reason> Tarnwell::NothingToDo(std::uint64_t target, std::uint64_t pageSize,
+                                                      std::uint64_t reclaimableCache)
 {
-    if (target == 0)
+    if (target < pageSize)
         return Reason::NothingAsked;
     if (reclaimableCache < kLeastCacheWorthFreeing)
         return Reason::LittleCache;
@@ -69,33 +86,55 @@ std::uint64_t Tarnwell::AvailableFloor(std::uint64_t memTotal)
     return std::max(kLeastFloor, memTotal / 100 * 3);
 }
 
-std::uint64_t Tarnwell::CgroupHeadroom(std::uint64_t limit, std::uint64_t usage)
+Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup)
 {
-    return Less(Less(limit, usage), AvailableFloor(limit));
+    Room room{memory.free, ReclaimableFileCache(memory),
+              Less(memory.available, AvailableFloor(memory.total) + kCounterLag), std::nullopt};
+    if (!cgroup)
+        return room;
+    const std::uint64_t cgroupFree = Less(cgroup->limit, cgroup->usage);
+    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, AvailableFloor(cgroup->limit) + kCounterLag);
+    if (cgroupFree < room.free) {
+        room.free = cgroupFree;
+        room.cache = cgroup->reclaimable;
+    }
+    return room;
 }
 
-Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint64_t touched, const MemInfo& memory,
-                                                std::optional<std::uint64_t> cgroupHeadroom, std::uint64_t pageSize)
+std::uint64_t Tarnwell::ReachableCache(const Room& room)
+{
+    const std::uint64_t aboveFloors = std::min(room.aboveFloor, room.aboveCgroupFloor.value_or(room.aboveFloor));
+    return std::min(room.cache, Less(aboveFloors, room.free));
+}
+
+std::uint64_t Tarnwell::WantedCache(std::uint64_t target, const Room& room)
+{
+    return std::min(ReachableCache(room), Less(target, room.free));
+}
+
+Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint64_t touched, const Room& room,
+                                                std::uint64_t pageSize)
 {
     const std::uint64_t left = Less(target, touched);
     if (left < pageSize)
         return {};
     // MemAvailable is summed from per-CPU counters that lag by a few pages
     // each, so the last chunks stop short of the floor rather than on it.
-    const std::uint64_t aboveFloor =
-        Less(memory.available, AvailableFloor(memory.total) + kCounterLag);
-    if (aboveFloor < pageSize)
+    if (room.aboveFloor < kLeastChunkBytes)
         return {0, StopRule::Floor};
-    if (cgroupHeadroom && *cgroupHeadroom < pageSize)
+    if (room.aboveCgroupFloor && *room.aboveCgroupFloor < kLeastChunkBytes)
         return {0, StopRule::CgroupLimit};
-    std::uint64_t bytes = std::min({kChunkBytes, left, aboveFloor});
-    if (cgroupHeadroom)
-        bytes = std::min(bytes, *cgroupHeadroom);
-    return {bytes / pageSize * pageSize, std::nullopt};
+    const std::uint64_t bytes =
+        std::min({kChunkBytes, left, room.aboveFloor, room.aboveCgroupFloor.value_or(kChunkBytes)}) / pageSize *
+        pageSize;
+    return {bytes, std::nullopt};
 }
 
-std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable)
+std::uint64_t Tarnwell::NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable,
+                                         bool maySwap)
 {
+    if (maySwap)
+        reclaimable = reclaimable < kReclaimTail ? 0 : reclaimable / 2;
     return std::min({kChunkBytes, Less(target, reclaimed), reclaimable});
 }
 
@@ -104,10 +143,13 @@ std::string Tarnwell::ReclaimRequest(std::uint64_t bytes, bool withSwappiness)
     return std::to_string(bytes) + (withSwappiness ? " swappiness=0" : "");
 }
 
-Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness)
+Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness,
+                                                        std::uint64_t reclaimableLeft)
 {
     if (error == EINVAL && withSwappiness)
         return {ReclaimAction::RetryWithoutSwappiness, std::nullopt};
+    if (error == EAGAIN && reclaimableLeft < kLeastCacheWorthFreeing)
+        return {ReclaimAction::Finish, std::nullopt};
     if (error == EAGAIN)
         return {ReclaimAction::Stop, StopRule::ReclaimRefused};
     if (error == EINTR)
@@ -115,22 +157,41 @@ Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwap
     return {ReclaimAction::Fail, std::nullopt};
 }
 
-Tarnwell::Microseconds Tarnwell::ReleaseEstimate(std::uint64_t touchedBytes)
+Tarnwell::Microseconds Tarnwell::ReleaseEstimate(std::uint64_t touchedBytes, Microseconds touchTime)
 {
     const std::uint64_t mebibytes = touchedBytes / kMebibyte;
-    return Microseconds(static_cast<Microseconds::rep>(mebibytes * kReleaseMicrosecondsPerGibibyte / 1024));
+    return std::max(Microseconds(static_cast<Microseconds::rep>(mebibytes * kReleaseMicrosecondsPerGibibyte / 1024)),
+                    touchTime / 2);
 }
 
-Tarnwell::StopRules::StopRules(const Observation& start, std::uint64_t pageSize)
-    : start_(start), previous_(start), pageSize_(pageSize)
+Tarnwell::Microseconds Tarnwell::TouchBudget(Microseconds elapsed, Microseconds release)
+{
+    return std::max(Microseconds::zero(), kDeadline - kEndReserve - release - elapsed);
+}
+
+bool Tarnwell::ReachedWantedCache(std::uint64_t released, std::uint64_t wanted)
+{
+    return released * kReachedDenominator >= wanted * kReachedNumerator;
+}
+
+Tarnwell::StopRules::StopRules(const Observation& start, std::uint64_t pageSize,
+                               std::optional<std::uint64_t> pressureTarget)
+    : start_(start),
+      previous_(start),
+      pageSize_(pageSize),
+      target_(pressureTarget),
+      wanted_(pressureTarget ? WantedCache(*pressureTarget, RoomOf(start.memory, start.cgroup)) : 0)
 {
 }
 
-std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& now, Microseconds chunkTime,
-                                                             Microseconds elapsed, Microseconds release)
+std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& now, const ChunkReport& chunk)
 {
-    const bool stalled = StalledOverHalf(now, chunkTime);
+    const bool stalled = StalledOverHalf(now, chunk.time);
     stalledChunks_ = stalled ? stalledChunks_ + 1 : 0;
+    touched_ += chunk.bytes;
+    touchTime_ += chunk.time;
+    const Room room = RoomOf(now.memory, now.cgroup);
+    fruitlessChunks_ = target_ && FreedNothing(room, chunk.bytes) ? fruitlessChunks_ + 1 : 0;
     previous_ = now;
 
     if (now.memory.available <= AvailableFloor(now.memory.total))
@@ -143,7 +204,11 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
         return StopRule::Refaults;
     if (stalledChunks_ >= kStalledChunksToStop)
         return StopRule::Pressure;
-    if (elapsed + chunkTime + release > kDeadline - kEndReserve)
+    if (fruitlessChunks_ >= kFruitlessChunksToStop)
+        return StopRule::NoProgress;
+    if (target_ && OutOfReach(room, chunk.elapsed))
+        return StopRule::OutOfReach;
+    if (chunk.elapsed + chunk.time + chunk.release > kDeadline - kEndReserve)
         return StopRule::Deadline;
     return std::nullopt;
 }
@@ -154,6 +219,32 @@ bool Tarnwell::StopRules::StalledOverHalf(const Observation& now, Microseconds c
         return false;
     const std::uint64_t stall = Less(*now.fullStall, *previous_.fullStall);
     return stall * 2 > static_cast<std::uint64_t>(chunkTime.count());
+}
+
+bool Tarnwell::StopRules::FreedNothing(const Room& now, std::uint64_t chunkBytes) const
+{
+    const Room before = RoomOf(previous_.memory, previous_.cgroup);
+    if (chunkBytes < kLeastChunkBytes || before.free >= chunkBytes)
+        return false;
+    const std::uint64_t unpaid = Less(chunkBytes, Less(before.free, now.free));
+    const std::uint64_t released = Less(before.cache, now.cache);
+    return unpaid * kUnpaidShareDivisor >= chunkBytes && released * kReleasedShareDivisor < unpaid;
+}
+
+// Judged only until reclaim has begun to pay: from then on the deadline
+// rule ends the run with what it freed.
+bool Tarnwell::StopRules::OutOfReach(const Room& now, Microseconds elapsed) const
+{
+    const std::uint64_t released = Less(RoomOf(start_.memory, start_.cgroup).cache, now.cache);
+    if (released >= std::min(kChunkBytes, wanted_ / 4) || touched_ == 0 || touchTime_.count() <= 0)
+        return false;
+    const std::uint64_t toTouch = now.free + WantedCache(Less(*target_, touched_), now);
+    if (toTouch == now.free)
+        return true;
+    const auto needed = Microseconds(static_cast<Microseconds::rep>(
+        static_cast<double>(toTouch) * static_cast<double>(touchTime_.count()) / static_cast<double>(touched_)));
+    const Microseconds release = ReleaseEstimate(touched_ + toTouch, touchTime_ + needed);
+    return elapsed + needed + release > kDeadline - kEndReserve;
 }
 
 Tarnwell::MethodChoice Tarnwell::ChooseMethod(std::string_view mountInfo, std::string_view selfCgroup,

@@ -95,9 +95,11 @@ std::variant<MemInfo, Tarnwell::ParseError> Tarnwell::ParseMemInfo(std::string_v
     return memory;
 }
 
-Tarnwell::VmCounters Tarnwell::ParseVmStat(std::string_view text)
+std::variant<Tarnwell::VmCounters, Tarnwell::ParseError> Tarnwell::ParseVmStat(std::string_view text)
 {
     VmCounters counters;
+    std::optional<std::uint64_t> swapOuts;
+    std::optional<std::uint64_t> oomKills;
     std::optional<std::uint64_t> fileRefaults;
     std::optional<std::uint64_t> allRefaults;
     ForEachField(text, ' ', [&](std::string_view name, std::string_view value) {
@@ -106,16 +108,26 @@ Tarnwell::VmCounters Tarnwell::ParseVmStat(std::string_view text)
             return;
         // Swap-outs to a device and to the compressed cache both mean that
         // reclaim has turned to anonymous memory.
-        if (name == "pswpout" || name == "zswpout")
+        if (name == "pswpout")
+            swapOuts = count;
+        else if (name == "zswpout")
             counters.swapOuts += *count;
         else if (name == "oom_kill")
-            counters.oomKills = *count;
+            oomKills = count;
         else if (name == "workingset_refault_file")
             fileRefaults = count;
         else if (name == "workingset_refault")
             allRefaults = count;
     });
+    if (!swapOuts)
+        return ParseError{"no pswpout counter"};
+    if (!oomKills)
+        return ParseError{"no oom_kill counter"};
     // Kernels before 5.9 count refaults of both kinds in one counter.
+    if (!fileRefaults && !allRefaults)
+        return ParseError{"no workingset_refault counter"};
+    counters.swapOuts += *swapOuts;
+    counters.oomKills = *oomKills;
     counters.fileRefaults = fileRefaults.value_or(allRefaults.value_or(0));
     return counters;
 }
@@ -138,27 +150,40 @@ std::optional<std::uint64_t> Tarnwell::ParseFullStall(std::string_view text)
 
 std::optional<std::uint64_t> Tarnwell::ParseCgroupReclaimable(std::string_view text)
 {
-    std::optional<std::uint64_t> active;
-    std::optional<std::uint64_t> inactive;
-    std::uint64_t dirty = 0;
-    std::uint64_t writeback = 0;
+    // v1 lists the cgroup's own pages under the plain names and its whole
+    // subtree's under total_ ones; v2 has only the plain names, for the
+    // subtree.
+    std::optional<std::uint64_t> own[4];
+    std::optional<std::uint64_t> subtree[4];
+    constexpr std::string_view kNames[4] = {"active_file", "inactive_file", "file_dirty", "file_writeback"};
+    constexpr std::string_view kTotalNames[4] = {"total_active_file", "total_inactive_file", "total_dirty",
+                                                 "total_writeback"};
     ForEachField(text, ' ', [&](std::string_view name, std::string_view value) {
-        const std::optional<std::uint64_t> bytes = Number(value);
-        if (name == "active_file")
-            active = bytes;
-        else if (name == "inactive_file")
-            inactive = bytes;
-        else if (name == "file_dirty")
-            dirty = bytes.value_or(0);
-        else if (name == "file_writeback")
-            writeback = bytes.value_or(0);
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (name == kNames[i])
+                own[i] = Number(value);
+            else if (name == kTotalNames[i])
+                subtree[i] = Number(value);
+        }
     });
-    if (!active || !inactive)
+    const bool v1 = subtree[0] || subtree[1];
+    const auto figure = [&](std::size_t i) { return v1 ? subtree[i] : own[i]; };
+    if (!figure(0) || !figure(1))
         return std::nullopt;
-    return Less(*active + *inactive, dirty + writeback);
+    return Less(*figure(0) + *figure(1), figure(2).value_or(0) + figure(3).value_or(0));
 }
 
 std::uint64_t Tarnwell::ReclaimableFileCache(const MemInfo& memory)
 {
     return Less(memory.activeFile + memory.inactiveFile, memory.dirty + memory.writeback);
+}
+
+std::uint64_t Tarnwell::ParsePerCpuFree(std::string_view zoneInfo, std::uint64_t pageSize)
+{
+    std::uint64_t pages = 0;
+    ForEachField(zoneInfo, ':', [&](std::string_view name, std::string_view value) {
+        if (Trimmed(name) == "count")
+            pages += Number(value).value_or(0);
+    });
+    return pages * pageSize;
 }

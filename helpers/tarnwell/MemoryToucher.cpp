@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 
 namespace {
 
-// Faulting pages in is bound by the page allocator and zeroing, which scale
-// over a few cores; more threads mostly contend for the same locks.
-constexpr std::size_t kThreads = 4;
-constexpr std::size_t kLeastPerThread = 8 * 1024 * 1024;
+// Small enough that a deadline cuts a chunk short within milliseconds even
+// on a busy CPU, large enough to keep huge pages whole.
+constexpr std::size_t kSliceBytes = 2 * 1024 * 1024;
 
 void TouchPageByPage(char* start, std::size_t size, std::size_t pageSize)
 {
@@ -20,54 +20,65 @@ void TouchPageByPage(char* start, std::size_t size, std::size_t pageSize)
 
 }
 
-Tarnwell::MemoryToucher::MemoryToucher(std::size_t pageSize) : pageSize_(pageSize) {}
+Tarnwell::MemoryToucher::MemoryToucher(std::size_t pageSize, std::size_t threads)
+    : pageSize_(pageSize), threads_(std::max<std::size_t>(threads, 1))
+{
+}
 
 Tarnwell::MemoryToucher::~MemoryToucher()
 {
     Release();
 }
 
-bool Tarnwell::MemoryToucher::Touch(std::size_t bytes)
+std::int64_t Tarnwell::MemoryToucher::Touch(std::size_t bytes, bool hugePages, Clock::time_point stopAt)
 {
     bytes = bytes / pageSize_ * pageSize_;
     if (bytes == 0)
-        return true;
+        return 0;
     void* const address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (address == MAP_FAILED)
-        return false;
+        return -1;
     mappings_.push_back({address, bytes});
-    // Huge pages would make every fault wait for compaction and round the
-    // last chunk before the floor up to 2 MiB.
-    ::madvise(address, bytes, MADV_NOHUGEPAGE);
+    // Without the advice the system's setting decides; with it a kernel
+    // without huge pages just keeps small ones.
+    ::madvise(address, bytes, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 
-    const std::size_t pages = bytes / pageSize_;
-    const std::size_t threads = std::clamp<std::size_t>(bytes / kLeastPerThread, 1, kThreads);
-    const std::size_t pagesPerThread = (pages + threads - 1) / threads;
+    const std::size_t slices = (bytes + kSliceBytes - 1) / kSliceBytes;
+    std::atomic<std::size_t> next = 0;
+    std::atomic<std::size_t> done = 0;
+    std::atomic<int> error = 0;
+    const auto work = [&] {
+        for (std::size_t slice = next++; slice < slices && error == 0; slice = next++) {
+            if (Clock::now() >= stopAt)
+                return;
+            char* const start = static_cast<char*>(address) + slice * kSliceBytes;
+            const std::size_t size = std::min(kSliceBytes, bytes - slice * kSliceBytes);
+            if (!Populate(start, size)) {
+                int expected = 0;
+                error.compare_exchange_strong(expected, errno);
+                return;
+            }
+            done += size;
+        }
+    };
+    const std::size_t wanted = std::clamp<std::size_t>(slices, 1, threads_);
     std::vector<std::thread> helpers;
-    bool populated[kThreads] = {};
-    int errors[kThreads] = {};
-    for (std::size_t i = 0; i < threads; ++i) {
-        char* const start = static_cast<char*>(address) + i * pagesPerThread * pageSize_;
-        const std::size_t size = std::min(pagesPerThread, pages - std::min(pages, i * pagesPerThread)) * pageSize_;
-        const auto work = [this, start, size, &populated, &errors, i] {
-            populated[i] = size == 0 || Populate(start, size);
-            errors[i] = errno;
-        };
-        if (i + 1 < threads)
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
             helpers.emplace_back(work);
-        else
-            work();
-    }
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (std::size_t i = 0; i < threads; ++i) {
-        if (!populated[i]) {
-            errno = errors[i];
-            return false;
+        } catch (const std::system_error&) {
+            break;
         }
     }
-    touched_ += bytes;
-    return true;
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    touched_ += done;
+    return static_cast<std::int64_t>(done.load());
 }
 
 bool Tarnwell::MemoryToucher::Populate(char* start, std::size_t size)

@@ -1,5 +1,7 @@
 #include "ResultLine.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string_view ReasonName(Tarnwell::Reason reason)
@@ -9,6 +11,8 @@ std::string_view ReasonName(Tarnwell::Reason reason)
         return "nothing-asked";
     case Tarnwell::Reason::LittleCache:
         return "little-cache";
+    case Tarnwell::Reason::AlreadyFree:
+        return "already-free";
     }
     return {};
 }
@@ -17,7 +21,8 @@ std::string_view ReasonName(Tarnwell::Reason reason)
 
 std::string Tarnwell::ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending)
 {
-    std::string line = "freed=" + std::to_string(freed) + " cache_released=" + std::to_string(cacheReleased)
+    std::string line = "freed=" + std::to_string(std::max<std::int64_t>(freed, 0))
+                       + " cache_released=" + std::to_string(std::max<std::int64_t>(cacheReleased, 0))
                        + " method=" + std::string(MethodName(method)) + " result=";
     switch (ending.kind) {
     case Ending::Complete:
@@ -28,6 +33,9 @@ std::string Tarnwell::ResultLine(std::int64_t freed, std::int64_t cacheReleased,
         break;
     case Ending::NothingToDo:
         line += "nothing-to-do reason=" + std::string(ReasonName(ending.reason));
+        break;
+    case Ending::Busy:
+        line += "busy";
         break;
     }
     return line + "\n";

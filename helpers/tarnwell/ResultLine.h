@@ -8,7 +8,7 @@
 namespace Tarnwell {
 
 struct Ending {
-    enum Kind { Complete, Stopped, NothingToDo };
+    enum Kind { Complete, Stopped, NothingToDo, Busy };
     Kind kind = Complete;
     StopRule rule = StopRule::Deadline;
     Reason reason = Reason::NothingAsked;
@@ -18,8 +18,11 @@ struct Ending {
 //   freed=BYTES cache_released=BYTES method=NAME result=complete
 //   ... result=stopped rule=NAME
 //   ... result=nothing-to-do reason=NAME
-// freed is MemFree after less MemFree before, cache_released the fall of
-// the file lists; either can be negative when other programs move faster.
+//   ... result=busy                    (another pressure run held the claim)
+// freed is the rise of free memory (MemFree and the free pages on the
+// per-CPU lists), cache_released the fall of the file lists (the reclaimed
+// cgroup's with memory.reclaim, else the machine's); when other programs
+// took more meanwhile, either is 0, never negative.
 std::string ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending);
 
 }

@@ -15,15 +15,16 @@ struct ReadError {
     std::string message;
 };
 
-// A fresh reading of /proc/meminfo, /proc/vmstat and, where the kernel keeps
-// it, /proc/pressure/memory.
-std::variant<Observation, ReadError> ReadObservation();
+// A fresh reading of /proc/meminfo, /proc/vmstat, where the kernel keeps it
+// /proc/pressure/memory, and of the nearest of the given cgroup limits.
+std::variant<Observation, ReadError> ReadObservation(const std::vector<LimitFiles>& limits = {});
 
-// The whole text of a file, or an empty one when it cannot be read.
+// The whole text of a file, or an empty one when it cannot be read or is
+// longer than any file the tool reads should be.
 std::string ReadOrEmpty(const std::string& path);
 
-// The least room left under any limit of the tool's memory cgroups; none
-// when no limit is set or readable.
-std::optional<std::uint64_t> ReadCgroupHeadroom(const std::vector<LimitFiles>& limits);
+// The cgroup of the given ones with the least room left under its limit;
+// none when no limit is set or readable.
+std::optional<CgroupFigures> ReadNearestCgroup(const std::vector<LimitFiles>& limits);
 
 }

@@ -3,6 +3,7 @@
 #include "Cgroups.h"
 #include "FreeingRules.h"
 #include "MemoryToucher.h"
+#include "PressureClaim.h"
 #include "ResultLine.h"
 #include "SystemReadings.h"
 #include "common/FileDescriptorIo.h"
@@ -61,51 +62,88 @@ bool OfferToOomKiller()
     return written;
 }
 
-// A fresh reading after a chunk, kept in memory for sizing the next one;
-// the run's end when a stop rule fires or the reading fails.
-std::optional<RunResult> AfterChunk(StopRules& rules, Microseconds chunkTime, Microseconds elapsed,
-                                    Microseconds release, MemInfo& memory)
+// A fresh reading after a chunk, kept for sizing the next one; the run's
+// end when a stop rule fires or the reading fails.
+std::optional<RunResult> AfterChunk(StopRules& rules, const ChunkReport& chunk, Observation& latest,
+                                    const std::vector<LimitFiles>& limits = {})
 {
-    const auto now = ReadObservation();
+    const auto now = ReadObservation(limits);
     if (const auto* error = std::get_if<ReadError>(&now))
         return Failure{error->message};
     const Observation& observation = std::get<Observation>(now);
-    if (const std::optional<StopRule> rule = rules.Check(observation, chunkTime, elapsed, release))
+    if (const std::optional<StopRule> rule = rules.Check(observation, chunk))
         return Stopped(*rule);
-    memory = observation.memory;
+    latest = observation;
     return std::nullopt;
 }
 
 RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std::size_t pageSize,
                             const std::vector<LimitFiles>& limits, Clock::time_point started)
 {
+    const Room startRoom = RoomOf(start.memory, start.cgroup);
+    if (target <= startRoom.free)
+        return Ending{Ending::NothingToDo, {}, Reason::AlreadyFree};
+    // Pressing would use up all free memory only to meet the floor first.
+    if (ReachableCache(startRoom) < kLeastCacheWorthFreeing)
+        return Ending{Ending::NothingToDo, {}, Reason::LittleCache};
     if (!OfferToOomKiller())
         return Failure{Errno(kOomScoreAdjPath)};
-    StopRules rules(start, pageSize);
+    StopRules rules(start, pageSize, target);
     MemoryToucher toucher(pageSize);
-    MemInfo memory = start.memory;
+    Observation latest = start;
+    Microseconds touchTime{};
     for (;;) {
-        const ChunkPlan plan =
-            NextPressureChunk(target, toucher.touched(), memory, ReadCgroupHeadroom(limits), pageSize);
+        const ChunkPlan plan = NextPressureChunk(target, toucher.touched(), RoomOf(latest.memory, latest.cgroup),
+                                                 pageSize);
         if (plan.stop)
             return Stopped(*plan.stop);
         if (plan.bytes == 0)
-            return Ending{};
+            break;
         const Clock::time_point chunkStart = Clock::now();
-        if (!toucher.Touch(plan.bytes))
+        const Microseconds untilDeadline =
+            TouchBudget(Since(started), ReleaseEstimate(toucher.touched() + plan.bytes, touchTime));
+        // Huge pages fault in twice as fast, but on a machine whose free
+        // memory is fragmented every fault waits for compaction, which the
+        // pressure rule rightly takes for a stalling machine.
+        const std::int64_t touched =
+            toucher.Touch(plan.bytes, false, chunkStart + std::min(untilDeadline, kLongestChunk));
+        if (touched < 0)
             return Failure{Errno("touching memory")};
-        const Microseconds release = ReleaseEstimate(toucher.touched() + kChunkBytes);
-        if (std::optional<RunResult> end = AfterChunk(rules, Since(chunkStart), Since(started), release, memory))
+        const Microseconds chunkTime = Since(chunkStart);
+        touchTime += chunkTime;
+        if (static_cast<std::uint64_t>(touched) < plan.bytes && untilDeadline <= kLongestChunk)
+            return Stopped(StopRule::Deadline);
+        const ChunkReport chunk{static_cast<std::uint64_t>(touched), chunkTime, Since(started),
+                                ReleaseEstimate(toucher.touched() + kChunkBytes, touchTime)};
+        if (std::optional<RunResult> end = AfterChunk(rules, chunk, latest, limits))
             return *end;
     }
+    const std::uint64_t left = RoomOf(latest.memory, latest.cgroup).cache;
+    const std::uint64_t released = startRoom.cache > left ? startRoom.cache - left : 0;
+    return ReachedWantedCache(released, rules.wantedCache()) ? Ending{} : Stopped(StopRule::NoProgress);
+}
+
+std::string CgroupStat(const std::string& reclaimFile)
+{
+    return ReadOrEmpty(reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat");
 }
 
 // The cgroup's own account of its cache where it keeps one; the top cgroup
 // has none, and there the machine's figures are its own.
 std::uint64_t CgroupReclaimable(const std::string& reclaimFile, const MemInfo& memory)
 {
-    const std::string statFile = reclaimFile.substr(0, reclaimFile.rfind('/')) + "/memory.stat";
-    return ParseCgroupReclaimable(ReadOrEmpty(statFile)).value_or(ReclaimableFileCache(memory));
+    return ParseCgroupReclaimable(CgroupStat(reclaimFile)).value_or(ReclaimableFileCache(memory));
+}
+
+// The cache whose fall the line reports: with memory.reclaim that of the
+// cgroup reclaimed from, so that others' cache coming and going meanwhile
+// is not counted as the tool's.
+std::uint64_t CacheOnLists(const MethodChoice& choice, const MemInfo& memory)
+{
+    const std::uint64_t machine = memory.activeFile + memory.inactiveFile;
+    if (choice.method != Method::CgroupReclaim)
+        return machine;
+    return ParseCgroupFileLists(CgroupStat(choice.reclaimFile)).value_or(machine);
 }
 
 RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::size_t pageSize,
@@ -113,33 +151,52 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
 {
     StopRules rules(start, pageSize);
     std::uint64_t reclaimed = 0;
-    MemInfo memory = start.memory;
+    Observation latest = start;
     for (;;) {
-        const std::uint64_t bytes = NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, memory));
+        const bool maySwap = !reclaimer.withSwappiness() && latest.memory.swapFree > 0;
+        const std::uint64_t bytes =
+            NextReclaimChunk(target, reclaimed, CgroupReclaimable(choice.reclaimFile, latest.memory), maySwap);
         if (bytes < pageSize)
             return Ending{};
         const Clock::time_point chunkStart = Clock::now();
         if (const int error = reclaimer.Reclaim(bytes)) {
-            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness());
+            const ReclaimVerdict verdict = ClassifyReclaimError(error, reclaimer.withSwappiness(),
+                                                                CgroupReclaimable(choice.reclaimFile, latest.memory));
             if (verdict.action == ReclaimAction::RetryWithoutSwappiness) {
                 reclaimer.DropSwappiness();
                 continue;
             }
+            if (verdict.action == ReclaimAction::Finish)
+                return Ending{};
             if (verdict.action == ReclaimAction::Stop)
                 return Stopped(*verdict.rule);
             errno = error;
             return Failure{Errno(choice.reclaimFile)};
         }
         reclaimed += bytes;
-        if (std::optional<RunResult> end = AfterChunk(rules, Since(chunkStart), Since(started), {}, memory))
+        if (std::optional<RunResult> end = AfterChunk(rules, {bytes, Since(chunkStart), Since(started), {}}, latest))
             return *end;
     }
+}
+
+// Free memory as the line counts it: MemFree and the free pages on the
+// per-CPU lists, so that what reclaim freed is counted when it is freed.
+std::uint64_t FreeMemory(const MemInfo& memory, std::size_t pageSize)
+{
+    return memory.free + ParsePerCpuFree(ReadOrEmpty("/proc/zoneinfo"), pageSize);
 }
 
 int Fail(const std::string& message)
 {
     HelperIo::WriteAll(STDERR_FILENO, "tarnwell: " + message + "\n");
     return 1;
+}
+
+int Report(const std::string& line)
+{
+    if (!HelperIo::WriteAll(STDOUT_FILENO, line))
+        return Fail(Errno("standard output"));
+    return 0;
 }
 
 std::int64_t Difference(std::uint64_t from, std::uint64_t to)
@@ -176,21 +233,38 @@ int main(int argc, char** argv)
     const std::unique_ptr<CgroupReclaimer> reclaimer =
         reclaimFile >= 0 ? std::make_unique<CgroupReclaimer>(reclaimFile) : nullptr;
 
-    const auto before = ReadObservation();
+    const std::vector<LimitFiles> limits =
+        reclaimer ? std::vector<LimitFiles>{} : MemoryLimitFiles(mountInfo, selfCgroup);
+    // Two pressure runs that meet each size their chunks from the same free
+    // memory and together pass the floor, so the machine has one at a time.
+    std::unique_ptr<PressureClaim> claim;
+    if (!reclaimer && *target >= pageSize) {
+        claim = std::make_unique<PressureClaim>(started + kLongestClaimWait);
+        if (claim->busy())
+            return Report(ResultLine(0, 0, choice.method, Ending{Ending::Busy}));
+        if (!claim->held()) {
+            errno = claim->error();
+            return Fail(Errno("claiming the pressure run"));
+        }
+    }
+
+    const auto before = ReadObservation(limits);
     if (const auto* error = std::get_if<ReadError>(&before))
         return Fail(error->message);
     const Observation& start = std::get<Observation>(before);
+    const std::uint64_t freeBefore = FreeMemory(start.memory, pageSize);
+    const std::uint64_t cacheBefore = CacheOnLists(choice, start.memory);
 
     const std::uint64_t cache = choice.method == Method::CgroupReclaim
                                     ? CgroupReclaimable(choice.reclaimFile, start.memory)
-                                    : ReclaimableFileCache(start.memory);
+                                    : RoomOf(start.memory, start.cgroup).cache;
     RunResult result;
-    if (const std::optional<Reason> reason = NothingToDo(*target, cache))
+    if (const std::optional<Reason> reason = NothingToDo(*target, pageSize, cache))
         result = Ending{Ending::NothingToDo, {}, *reason};
     else if (reclaimer)
         result = RunCgroupReclaim(*target, start, pageSize, choice, *reclaimer, started);
     else
-        result = RunMemoryPressure(*target, start, pageSize, MemoryLimitFiles(mountInfo, selfCgroup), started);
+        result = RunMemoryPressure(*target, start, pageSize, limits, started);
     if (const auto* failure = std::get_if<Failure>(&result))
         return Fail(failure->message);
 
@@ -198,11 +272,7 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&after))
         return Fail(error->message);
     const MemInfo& end = std::get<Observation>(after).memory;
-    const std::string line =
-        ResultLine(Difference(start.memory.free, end.free),
-                   Difference(end.activeFile + end.inactiveFile, start.memory.activeFile + start.memory.inactiveFile),
-                   choice.method, std::get<Ending>(result));
-    if (!HelperIo::WriteAll(STDOUT_FILENO, line))
-        return Fail(Errno("standard output"));
-    return 0;
+    return Report(ResultLine(Difference(freeBefore, FreeMemory(end, pageSize)),
+                             Difference(CacheOnLists(choice, end), cacheBefore), choice.method,
+                             std::get<Ending>(result)));
 }

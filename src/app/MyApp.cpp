@@ -1,6 +1,5 @@
 #include "app/MyApp.h"
 
-#include "app/FramePosition.h"
 #include "app/MainWindowFlags.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
@@ -8,6 +7,7 @@
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
 #include "instance/QuitSignalWatcher.h"
+#include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainDialog.h"
 #include "platform/Global.h"
 #include "stats/StatsMap.h"
@@ -19,9 +19,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -110,9 +108,12 @@ void MyApp::InitializeWidgets()
     SetStyle(settings.value(SettingsKey::WindowStyle).toInt());
     dialogPreferences->SetSettings(settings);
     ApplyStoredWindowChoices();
+    // The window about to be shown is all the reminder the user needs.
+    bMainDialogDue = !settings.value(SettingsKey::HideAtStartUp).toBool();
     OnSettingChanged();
 
     InitializeTrayIcon();
+    bMainDialogDue = false;
 }
 
 void MyApp::InitializeTrayIcon()
@@ -162,7 +163,7 @@ void MyApp::RemindIfDue(const QMap<QString, QVariant>& stats)
     if (!mainDialog || !dialogPreferences || !dialogReminder)
         return;
     // Whoever looks at the figures or the preferences needs no reminder.
-    if (bRemindSuspended || mainDialog->isVisible() || dialogPreferences->isVisible())
+    if (bRemindSuspended || bMainDialogDue || mainDialog->isVisible() || dialogPreferences->isVisible())
         return;
     if (!ReminderDue(settings, stats))
         return;
@@ -214,25 +215,18 @@ void MyApp::OnSettingChanged()
     const bool reframed = noTitleBar != settings.value(SettingsKey::NoTitleBar).toBool()
                           || stayOnTop != settings.value(SettingsKey::StayOnTop).toBool();
     if (reframed)
-        mainDialog->setWindowFlags(MainWindowFlags(stayOnTop, noTitleBar));
+        ApplyWindowFlags(mainDialog, MainWindowFlags(stayOnTop, noTitleBar));
 
     const int style = chosen.value(SettingsKey::WindowStyle).toInt();
-    bool remade = reframed;
-    if (style != settings.value(SettingsKey::WindowStyle).toInt()) {
-        // Gaining or losing its see-through background makes the window anew.
-        const QPointer<QWindow> handle = mainDialog->windowHandle();
+    if (style != settings.value(SettingsKey::WindowStyle).toInt())
         SetStyle(style);
-        remade = remade || handle != mainDialog->windowHandle();
-    }
 
-    // New flags hide the window; any change brings it back to the front.
+    // New flags hide the window; any change brings it back to the front,
+    // where it was, while the keyboard stays with the preferences.
     if (wasVisible) {
-        mainDialog->setVisible(true);
+        mainDialog->move(position);
+        ShowWithoutActivating(mainDialog);
         mainDialog->raise();
-        if (remade)
-            KeepFramePosition(mainDialog, position);
-        else
-            mainDialog->move(position);
     }
 
     // The chart comes back with the sample below; only the glyph needs putting back.

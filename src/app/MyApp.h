@@ -66,6 +66,7 @@ private:
     DialogAbout* dialogAbout = nullptr;
     DialogReminder* dialogReminder = nullptr;
     bool bRemindSuspended = false;
+    bool bMainDialogDue = false;
     QTimer* timerSnooze = nullptr;
     SettingsMap settings;
 };

@@ -1,20 +1,29 @@
+#include "MemoryCgroup.h"
 #include "tarnwell/Arguments.h"
 #include "tarnwell/Cgroups.h"
 #include "tarnwell/FreeingRules.h"
 #include "tarnwell/KernelFigures.h"
+#include "tarnwell/PressureClaim.h"
 #include "tarnwell/ResultLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -68,6 +77,7 @@ struct ToolRun {
     QByteArray output;
     QByteArray errors;
     std::optional<qulonglong> lowestAvailable;
+    qint64 milliseconds = 0;
 };
 
 std::optional<qulonglong> MemAvailable()
@@ -81,11 +91,22 @@ std::optional<qulonglong> MemAvailable()
     return std::get<MemInfo>(parsed).available;
 }
 
-// Runs the real tool, watching MemAvailable for as long as it runs.
-ToolRun RunTool(const QStringList& arguments)
+QString ToolPath()
+{
+    return ResourcesFolder() + QStringLiteral("/tarnwell");
+}
+
+// Runs the real tool, or a program that runs it, watching MemAvailable for
+// as long as it runs. prepare may set up the process before it starts.
+ToolRun RunProgram(const QString& program, const QStringList& arguments,
+                   const std::function<void(QProcess&)>& prepare = {})
 {
     QProcess tool;
-    tool.start(ResourcesFolder() + QStringLiteral("/tarnwell"), arguments);
+    if (prepare)
+        prepare(tool);
+    QElapsedTimer timer;
+    timer.start();
+    tool.start(program, arguments);
     ToolRun run;
     if (!tool.waitForStarted(-1))
         return run;
@@ -93,25 +114,73 @@ ToolRun RunTool(const QStringList& arguments)
         if (const std::optional<qulonglong> available = MemAvailable())
             run.lowestAvailable = std::min(run.lowestAvailable.value_or(*available), *available);
     }
+    run.milliseconds = timer.elapsed();
     run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     run.output = tool.readAllStandardOutput();
     run.errors = tool.readAllStandardError();
     return run;
 }
 
-// A file whose pages stay in the page cache, written out so none is dirty.
-bool FillPageCache(const QString& path, qulonglong bytes)
+ToolRun RunTool(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(static_cast<int>(kMiB), 'k');
-    for (qulonglong written = 0; written < bytes; written += kMiB) {
-        if (file.write(block) != block.size())
-            return false;
-    }
-    return file.flush() && ::fsync(file.handle()) == 0;
+    return RunProgram(ToolPath(), arguments, prepare);
 }
+
+// What the line says happened, after the two amounts.
+QString Outcome(const ToolRun& run)
+{
+    static const QRegularExpression line(QStringLiteral(
+        "^freed=\\d+ cache_released=\\d+ method=(cgroup-reclaim|memory-pressure) (result=[a-z= -]+)\n$"));
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(run.output));
+    return match.hasMatch() ? match.captured(2) : QStringLiteral("unreadable line: ") + QString::fromLatin1(run.output);
+}
+
+// The machine's claim on pressure runs, taken by the test as another run
+// would take it.
+std::unique_ptr<PressureClaim> HoldClaim()
+{
+    return std::make_unique<PressureClaim>(PressureClaim::Clock::now());
+}
+
+// A cgroup whose limit leaves a run little free memory and a page cache to
+// press out, so that it presses for real without pressing the machine.
+constexpr qulonglong kCgroupLimit = 768 * kMiB;
+constexpr qulonglong kCgroupFill = 400 * kMiB;
+constexpr qulonglong kCgroupCount = 600 * kMiB;
+
+// A memory cgroup of the test's own with its page cache filled, where the
+// tool presses for real without pressing the machine.
+class FilledCgroup {
+public:
+    FilledCgroup(bool pressureMethod, qulonglong fill)
+        : cgroup_(kCgroupLimit), scratch_(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"))
+    {
+        unavailable_ = pressureMethod ? cgroup_.unavailable() : QStringLiteral("the tool frees by cgroup reclaim here");
+        if (!unavailable_.isEmpty())
+            return;
+        filled_ = scratch_.isValid() &&
+                  (fill == 0 || cgroup_.FillPageCache(scratch_.filePath(QStringLiteral("fill")), fill));
+        cacheBefore_ = cgroup_.FileCache();
+    }
+
+    QString unavailable() const { return unavailable_; }
+    bool filled() const { return filled_; }
+    // More than 64 MiB of the cgroup's cache went since the fill.
+    bool CacheFell() const { return cgroup_.FileCache() + 64 * kMiB < cacheBefore_; }
+
+    // Runs the tool in the cgroup; inChild runs in the child before exec.
+    ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}) const
+    {
+        return RunTool({QString::number(count)}, [&](QProcess& tool) { cgroup_.Enter(tool, inChild); });
+    }
+
+private:
+    MemoryCgroup cgroup_;
+    QTemporaryDir scratch_;
+    QString unavailable_;
+    bool filled_ = false;
+    qulonglong cacheBefore_ = 0;
+};
 
 }
 
@@ -129,10 +198,21 @@ struct Step {
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(std::vector<Step>)
 
+// One chunk of a pressure run: what it touched, how much of that free
+// memory paid for, how much the cache gave back, and how long it took.
+struct PressureStep {
+    qulonglong chunkMiB = 128;
+    qulonglong freeFallMiB = 128;
+    qulonglong cacheFallMiB = 0;
+    qulonglong chunkMs = 20;
+};
+Q_DECLARE_METATYPE(std::vector<PressureStep>)
+
 class TarnwellTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void parsesByteCount_data();
     void parsesByteCount();
     void readsMemInfoFixture();
@@ -140,21 +220,32 @@ private slots:
     void rejectsMemInfo();
     void readsVmStat_data();
     void readsVmStat();
+    void rejectsVmStat_data();
+    void rejectsVmStat();
     void readsPressure_data();
     void readsPressure();
     void readsCgroupStat_data();
     void readsCgroupStat();
     void estimatesReclaimableCache();
+    void readsPerCpuFree();
     void findsWorkToDo_data();
     void findsWorkToDo();
     void setsFloor_data();
     void setsFloor();
     void sizesPressureChunks_data();
     void sizesPressureChunks();
+    void measuresRoom_data();
+    void measuresRoom();
     void sizesReclaimChunks_data();
     void sizesReclaimChunks();
     void appliesStopRules_data();
     void appliesStopRules();
+    void appliesPressureRules_data();
+    void appliesPressureRules();
+    void judgesTheEnd_data();
+    void judgesTheEnd();
+    void budgetsTouching_data();
+    void budgetsTouching();
     void estimatesRelease_data();
     void estimatesRelease();
     void choosesMethod_data();
@@ -172,8 +263,28 @@ private slots:
     void refusesBadCommandLine_data();
     void refusesBadCommandLine();
     void doesNothingForZero();
+    void endsWithoutPressing_data();
+    void endsWithoutPressing();
     void freesPageCacheAboveFloor();
+    void isBusyWhileAnotherRunPresses();
+    void waitsForItsTurn();
+    void goesOnWithoutThreads();
+    void endsInTimeOnABusyCpu();
+    void readsProcWithinBounds_data();
+    void readsProcWithinBounds();
+
+private:
+    bool pressureMethod_ = false;
+    bool ownClaims_ = false;
 };
+
+void TarnwellTest::initTestCase()
+{
+    // A network namespace of its own gives the test its own abstract socket
+    // names, so its claims meet neither other test runs nor a user's run.
+    ownClaims_ = ::unshare(CLONE_NEWNET) == 0;
+    pressureMethod_ = RunTool({QStringLiteral("0")}).output.contains("method=memory-pressure");
+}
 
 void TarnwellTest::parsesByteCount_data()
 {
@@ -270,7 +381,6 @@ void TarnwellTest::readsVmStat_data()
 
     QTest::newRow("device and compressed swap-outs add up") << "vmstat.txt" << 42ULL << 1ULL << 118741ULL;
     QTest::newRow("kernel with one refault counter") << "vmstat-5.4.txt" << 7ULL << 0ULL << 5000ULL;
-    QTest::newRow("unreadable file") << "" << 0ULL << 0ULL << 0ULL;
 }
 
 void TarnwellTest::readsVmStat()
@@ -280,10 +390,37 @@ void TarnwellTest::readsVmStat()
     QFETCH(qulonglong, oomKills);
     QFETCH(qulonglong, fileRefaults);
 
-    const VmCounters counters = ParseVmStat(fixture.isEmpty() ? std::string() : Fixture(qPrintable(fixture)));
+    const auto parsed = ParseVmStat(Fixture(qPrintable(fixture)));
+    QVERIFY(std::holds_alternative<VmCounters>(parsed));
+    const VmCounters& counters = std::get<VmCounters>(parsed);
     QCOMPARE(qulonglong(counters.swapOuts), swapOuts);
     QCOMPARE(qulonglong(counters.oomKills), oomKills);
     QCOMPARE(qulonglong(counters.fileRefaults), fileRefaults);
+}
+
+void TarnwellTest::rejectsVmStat_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("empty file") << QByteArray() << QByteArray("no pswpout counter");
+    QTest::newRow("no swap-out counter") << QByteArray("pswpout ") << QByteArray("no pswpout counter");
+    QTest::newRow("no OOM counter") << QByteArray("oom_kill ") << QByteArray("no oom_kill counter");
+    QTest::newRow("no refault counter") << QByteArray("workingset_refault_file ")
+                                        << QByteArray("no workingset_refault counter");
+}
+
+void TarnwellTest::rejectsVmStat()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, message);
+
+    const QByteArray text =
+        from.isEmpty() ? QByteArray() : QByteArray::fromStdString(Fixture("vmstat.txt")).replace(from, "renamed_");
+    const auto parsed = ParseVmStat(text.toStdString());
+    const auto* error = std::get_if<ParseError>(&parsed);
+    QVERIFY(error);
+    QCOMPARE(QByteArray::fromStdString(error->message), message);
 }
 
 void TarnwellTest::readsPressure_data()
@@ -311,21 +448,29 @@ void TarnwellTest::readsCgroupStat_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<qlonglong>("reclaimable");
+    QTest::addColumn<qlonglong>("lists");
 
     QTest::newRow("fixture: both file lists less dirty and writeback")
-        << QByteArray::fromStdString(Fixture("memory.stat")) << 805306368LL + 1325400064 - 33554432 - 4194304;
+        << QByteArray::fromStdString(Fixture("memory.stat")) << 805306368LL + 1325400064 - 33554432 - 4194304
+        << 805306368LL + 1325400064;
     QTest::newRow("more dirty than on the lists")
-        << QByteArray("active_file 4096\ninactive_file 4096\nfile_dirty 16384\n") << 0LL;
-    QTest::newRow("v1 file without the lists") << QByteArray("cache 4096\nrss 8192\n") << -1LL;
+        << QByteArray("active_file 4096\ninactive_file 4096\nfile_dirty 16384\n") << 0LL << 8192LL;
+    QTest::newRow("v1: the subtree's lists, not the cgroup's own")
+        << QByteArray::fromStdString(Fixture("memory-v1.stat")) << 2638213120LL + 419725312 - 16777216 - 4194304
+        << 419520512LL + 36864;
+    QTest::newRow("v1 file without the lists") << QByteArray("cache 4096\nrss 8192\n") << -1LL << -1LL;
 }
 
 void TarnwellTest::readsCgroupStat()
 {
     QFETCH(QByteArray, text);
     QFETCH(qlonglong, reclaimable);
+    QFETCH(qlonglong, lists);
 
     const std::optional<std::uint64_t> parsed = ParseCgroupReclaimable(text.toStdString());
     QCOMPARE(parsed ? qlonglong(*parsed) : -1LL, reclaimable);
+    const std::optional<std::uint64_t> onLists = ParseCgroupFileLists(text.toStdString());
+    QCOMPARE(onLists ? qlonglong(*onLists) : -1LL, lists);
 }
 
 void TarnwellTest::estimatesReclaimableCache()
@@ -334,6 +479,13 @@ void TarnwellTest::estimatesReclaimableCache()
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), (419180ULL + 6743552 - 258320 - 1024) * 1024);
     memory.dirty = memory.activeFile + memory.inactiveFile;
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), 0ULL);
+}
+
+void TarnwellTest::readsPerCpuFree()
+{
+    // Two zones of two CPUs each; only DMA32's lists hold pages.
+    QCOMPARE(qulonglong(ParsePerCpuFree(Fixture("zoneinfo.txt"), kPage)), (2398ULL + 1236) * kPage);
+    QCOMPARE(qulonglong(ParsePerCpuFree("", kPage)), 0ULL);
 }
 
 void TarnwellTest::findsWorkToDo_data()
@@ -345,6 +497,8 @@ void TarnwellTest::findsWorkToDo_data()
     const qulonglong fixtureCache = ReclaimableFileCache(FixtureMemInfo());
     QTest::newRow("the fixture machine") << 24427515904ULL << fixtureCache << -1;
     QTest::newRow("a count of 0") << 0ULL << fixtureCache << int(Reason::NothingAsked);
+    QTest::newRow("less than a page") << kPage - 1 << fixtureCache << int(Reason::NothingAsked);
+    QTest::newRow("one page") << kPage << fixtureCache << -1;
     QTest::newRow("64 MiB of cache") << 104857600ULL << 64 * kMiB << -1;
     QTest::newRow("just under 64 MiB") << 104857600ULL << 64 * kMiB - kPage << int(Reason::LittleCache);
     QTest::newRow("no cache") << 104857600ULL << 0ULL << int(Reason::LittleCache);
@@ -356,7 +510,7 @@ void TarnwellTest::findsWorkToDo()
     QFETCH(qulonglong, cache);
     QFETCH(int, reason);
 
-    const std::optional<Reason> found = NothingToDo(target, cache);
+    const std::optional<Reason> found = NothingToDo(target, kPage, cache);
     QCOMPARE(found ? int(*found) : -1, reason);
 }
 
@@ -384,24 +538,34 @@ void TarnwellTest::sizesPressureChunks_data()
     QTest::addColumn<qulonglong>("targetMiB");
     QTest::addColumn<qulonglong>("touchedMiB");
     QTest::addColumn<qulonglong>("availableMiB");
-    QTest::addColumn<qlonglong>("headroomMiB");
+    // Limit, usage and reclaimable cache of the nearest cgroup, in MiB.
+    QTest::addColumn<QList<qulonglong>>("cgroup");
     QTest::addColumn<qulonglong>("bytes");
     QTest::addColumn<QString>("stop");
 
-    // 24000 MiB in all: the floor is 720 MiB.
-    QTest::newRow("full chunk") << 20000ULL << 0ULL << 20000ULL << -1LL << 128 * kMiB << "";
-    QTest::newRow("rest of the target") << 20000ULL << 19950ULL << 20000ULL << -1LL << 50 * kMiB << "";
-    QTest::newRow("target reached") << 20000ULL << 20000ULL << 5000ULL << -1LL << 0ULL << "";
-    QTest::newRow("past the target") << 100ULL << 128ULL << 5000ULL << -1LL << 0ULL << "";
+    // 24000 MiB in all: the floor is 720 MiB; free memory is half of what
+    // is available.
+    const QList<qulonglong> none;
+    QTest::newRow("full chunk") << 20000ULL << 0ULL << 20000ULL << none << 128 * kMiB << "";
+    QTest::newRow("rest of the target") << 20000ULL << 19950ULL << 20000ULL << none << 50 * kMiB << "";
+    QTest::newRow("target reached") << 20000ULL << 20000ULL << 5000ULL << none << 0ULL << "";
+    QTest::newRow("past the target") << 100ULL << 128ULL << 5000ULL << none << 0ULL << "";
     QTest::newRow("what is left above the floor and the lag")
-        << 20000ULL << 9000ULL << 760ULL << -1LL << 32 * kMiB << "";
-    QTest::newRow("within the lag of the floor") << 20000ULL << 9000ULL << 728ULL << -1LL << 0ULL
+        << 20000ULL << 9000ULL << 760ULL << none << 32 * kMiB << "";
+    QTest::newRow("the least chunk above them") << 20000ULL << 9000ULL << 732ULL << none << 4 * kMiB << "";
+    QTest::newRow("less than the least chunk") << 20000ULL << 9000ULL << 731ULL << none << 0ULL
+                                               << "available-floor";
+    QTest::newRow("within the lag of the floor") << 20000ULL << 9000ULL << 728ULL << none << 0ULL
                                                  << "available-floor";
-    QTest::newRow("at the floor") << 20000ULL << 9000ULL << 720ULL << -1LL << 0ULL << "available-floor";
+    QTest::newRow("at the floor") << 20000ULL << 9000ULL << 720ULL << none << 0ULL << "available-floor";
     QTest::newRow("below the floor, moved by others")
-        << 20000ULL << 0ULL << 500ULL << -1LL << 0ULL << "available-floor";
-    QTest::newRow("cgroup room smaller") << 20000ULL << 0ULL << 20000ULL << 16LL << 16 * kMiB << "";
-    QTest::newRow("cgroup full") << 20000ULL << 0ULL << 20000ULL << 0LL << 0ULL << "cgroup-limit";
+        << 20000ULL << 0ULL << 500ULL << none << 0ULL << "available-floor";
+    QTest::newRow("cgroup room smaller") << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 752, 0}
+                                         << 8 * kMiB << "";
+    QTest::newRow("cgroup cache is room")
+        << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1000, 400} << 128 * kMiB << "";
+    QTest::newRow("cgroup full") << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1010, 0} << 0ULL
+                                 << "cgroup-limit";
 }
 
 void TarnwellTest::sizesPressureChunks()
@@ -409,17 +573,68 @@ void TarnwellTest::sizesPressureChunks()
     QFETCH(qulonglong, targetMiB);
     QFETCH(qulonglong, touchedMiB);
     QFETCH(qulonglong, availableMiB);
-    QFETCH(qlonglong, headroomMiB);
+    QFETCH(QList<qulonglong>, cgroup);
     QFETCH(qulonglong, bytes);
     QFETCH(QString, stop);
 
-    const std::optional<std::uint64_t> headroom =
-        headroomMiB < 0 ? std::nullopt : std::optional<std::uint64_t>(qulonglong(headroomMiB) * kMiB);
+    std::optional<CgroupFigures> figures;
+    if (!cgroup.isEmpty())
+        figures = CgroupFigures{cgroup[0] * kMiB, cgroup[1] * kMiB, cgroup[2] * kMiB};
     const ChunkPlan plan =
-        NextPressureChunk(targetMiB * kMiB, touchedMiB * kMiB, Memory(24000, availableMiB), headroom, kPage);
+        NextPressureChunk(targetMiB * kMiB, touchedMiB * kMiB, RoomOf(Memory(24000, availableMiB), figures), kPage);
     QCOMPARE(qulonglong(plan.bytes), bytes);
     QCOMPARE(RuleName(plan.stop), stop);
     QCOMPARE(plan.bytes % kPage, 0ULL);
+}
+
+void TarnwellTest::measuresRoom_data()
+{
+    QTest::addColumn<QList<qulonglong>>("cgroup");
+    QTest::addColumn<qulonglong>("free");
+    QTest::addColumn<qulonglong>("cache");
+    QTest::addColumn<qulonglong>("reachable");
+    QTest::addColumn<qulonglong>("targetMiB");
+    QTest::addColumn<qulonglong>("wanted");
+
+    // The fixture machine: MemAvailable 22707 MiB above the floor and the
+    // lag, 16504 MiB of it free.
+    const MemInfo machine = FixtureMemInfo();
+    const qulonglong machineCache = ReclaimableFileCache(machine);
+    const qulonglong machineReach = 6504106067ULL;
+    QTest::newRow("the machine: the floor keeps some of the cache")
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 30000ULL
+        << machineReach;
+    QTest::newRow("a count inside free memory wants nothing")
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 16000ULL << 0ULL;
+    QTest::newRow("a count a little past free memory")
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 16704ULL
+        << 16704 * kMiB - machine.free;
+    QTest::newRow("a cgroup limit nearer than free memory")
+        << QList<qulonglong>{3072, 3000, 2900} << 72 * kMiB << 2900 * kMiB << 2636 * kMiB << 1000ULL << 928 * kMiB;
+    QTest::newRow("a cgroup whose floor keeps all its cache")
+        << QList<qulonglong>{1024, 824, 200} << 200 * kMiB << 200 * kMiB << 0ULL << 1000ULL << 0ULL;
+    QTest::newRow("a cgroup without limit is the machine")
+        << QList<qulonglong>{8796093022207, 3000, 2900} << qulonglong(machine.free) << machineCache << machineReach
+        << 30000ULL << machineReach;
+}
+
+void TarnwellTest::measuresRoom()
+{
+    QFETCH(QList<qulonglong>, cgroup);
+    QFETCH(qulonglong, free);
+    QFETCH(qulonglong, cache);
+    QFETCH(qulonglong, reachable);
+    QFETCH(qulonglong, targetMiB);
+    QFETCH(qulonglong, wanted);
+
+    std::optional<CgroupFigures> figures;
+    if (!cgroup.isEmpty())
+        figures = CgroupFigures{cgroup[0] * kMiB, cgroup[1] * kMiB, cgroup[2] * kMiB};
+    const Room room = RoomOf(FixtureMemInfo(), figures);
+    QCOMPARE(qulonglong(room.free), free);
+    QCOMPARE(qulonglong(room.cache), cache);
+    QCOMPARE(qulonglong(ReachableCache(room)), reachable);
+    QCOMPARE(qulonglong(WantedCache(targetMiB * kMiB, room)), wanted);
 }
 
 void TarnwellTest::sizesReclaimChunks_data()
@@ -427,12 +642,19 @@ void TarnwellTest::sizesReclaimChunks_data()
     QTest::addColumn<qulonglong>("target");
     QTest::addColumn<qulonglong>("reclaimed");
     QTest::addColumn<qulonglong>("reclaimable");
+    QTest::addColumn<bool>("maySwap");
     QTest::addColumn<qulonglong>("bytes");
 
-    QTest::newRow("full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << 128 * kMiB;
-    QTest::newRow("no more than the cache") << 8000 * kMiB << 0ULL << 30 * kMiB << 30 * kMiB;
-    QTest::newRow("no more than the target") << 8000 * kMiB << 7990 * kMiB << 4000 * kMiB << 10 * kMiB;
-    QTest::newRow("target reached") << 8000 * kMiB << 8000 * kMiB << 4000 * kMiB << 0ULL;
+    QTest::newRow("full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << false << 128 * kMiB;
+    QTest::newRow("no more than the cache") << 8000 * kMiB << 0ULL << 30 * kMiB << false << 30 * kMiB;
+    QTest::newRow("no more than the target") << 8000 * kMiB << 7990 * kMiB << 4000 * kMiB << false << 10 * kMiB;
+    QTest::newRow("target reached") << 8000 * kMiB << 8000 * kMiB << 4000 * kMiB << false << 0ULL;
+    QTest::newRow("swap: full chunk") << 8000 * kMiB << 0ULL << 4000 * kMiB << true << 128 * kMiB;
+    QTest::newRow("swap: half the cache") << 8000 * kMiB << 0ULL << 74 * kMiB << true << 37 * kMiB;
+    QTest::newRow("swap: the last of the cache") << 8000 * kMiB << 0ULL << 32 * kMiB << true << 16 * kMiB;
+    QTest::newRow("swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << true << 0ULL;
+    QTest::newRow("no swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << false
+                                             << 32 * kMiB - kPage;
 }
 
 void TarnwellTest::sizesReclaimChunks()
@@ -440,9 +662,10 @@ void TarnwellTest::sizesReclaimChunks()
     QFETCH(qulonglong, target);
     QFETCH(qulonglong, reclaimed);
     QFETCH(qulonglong, reclaimable);
+    QFETCH(bool, maySwap);
     QFETCH(qulonglong, bytes);
 
-    QCOMPARE(qulonglong(NextReclaimChunk(target, reclaimed, reclaimable)), bytes);
+    QCOMPARE(qulonglong(NextReclaimChunk(target, reclaimed, reclaimable, maySwap)), bytes);
 }
 
 void TarnwellTest::appliesStopRules_data()
@@ -512,8 +735,8 @@ void TarnwellTest::appliesStopRules()
     QFETCH(std::vector<Step>, steps);
     QFETCH(QString, rule);
 
-    const Observation start{FixtureMemInfo(), ParseVmStat(Fixture("vmstat.txt")),
-                            ParseFullStall(Fixture("pressure-memory.txt"))};
+    const Observation start{FixtureMemInfo(), std::get<VmCounters>(ParseVmStat(Fixture("vmstat.txt"))),
+                            ParseFullStall(Fixture("pressure-memory.txt")), std::nullopt};
     StopRules rules(start, kPage);
     Observation now = start;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -524,29 +747,139 @@ void TarnwellTest::appliesStopRules()
         now.counters.oomKills = start.counters.oomKills + step.newOomKills;
         now.counters.fileRefaults = start.counters.fileRefaults + step.newRefaultPages;
         *now.fullStall += step.stallMs * 1000;
-        const std::optional<StopRule> stop =
-            rules.Check(now, std::chrono::milliseconds(step.chunkMs), std::chrono::milliseconds(step.elapsedMs),
-                        std::chrono::milliseconds(step.releaseMs));
+        const ChunkReport chunk{128 * kMiB, std::chrono::milliseconds(step.chunkMs),
+                                std::chrono::milliseconds(step.elapsedMs), std::chrono::milliseconds(step.releaseMs)};
+        const std::optional<StopRule> stop = rules.Check(now, chunk);
         QCOMPARE(RuleName(stop), i + 1 == steps.size() ? rule : QString());
     }
+}
+
+void TarnwellTest::appliesPressureRules_data()
+{
+    QTest::addColumn<qulonglong>("freeMiB");
+    QTest::addColumn<std::vector<PressureStep>>("steps");
+    QTest::addColumn<QString>("rule");
+
+    // The fixture machine: 16504 MiB free unless the row says less (its
+    // floor is 723 MiB), 6742 MiB of clean cache, asked for all of it.
+    const qulonglong plenty = 0;
+    const qulonglong little = 100;
+    const PressureStep fast{128, 128, 0, 20};
+    const PressureStep slow{128, 128, 0, 120};
+    const PressureStep reclaiming{128, 0, 128, 40};
+    const PressureStep fruitless{128, 0, 0, 20};
+    QTest::newRow("free memory pays, fast enough to reach the cache")
+        << plenty << std::vector<PressureStep>{fast, fast} << "";
+    QTest::newRow("free memory pays, too slowly to reach the cache")
+        << plenty << std::vector<PressureStep>{slow} << "out-of-reach";
+    QTest::newRow("reclaim pays") << little << std::vector<PressureStep>{reclaiming, reclaiming} << "";
+    QTest::newRow("slow once reclaim has begun is for the deadline to judge")
+        << little << std::vector<PressureStep>{reclaiming, PressureStep{128, 0, 128, 2000}} << "";
+    QTest::newRow("nothing comes back twice") << little << std::vector<PressureStep>{fruitless, fruitless}
+                                              << "no-progress";
+    QTest::newRow("nothing comes back once") << little << std::vector<PressureStep>{fruitless, reclaiming} << "";
+    QTest::newRow("a quarter back is progress")
+        << little << std::vector<PressureStep>{PressureStep{128, 0, 32, 20}, PressureStep{128, 0, 32, 20}} << "";
+    QTest::newRow("less than a quarter back")
+        << little << std::vector<PressureStep>{PressureStep{128, 0, 31, 20}, PressureStep{128, 0, 31, 20}}
+        << "no-progress";
+    QTest::newRow("half paid by free memory, the rest from nowhere")
+        << little << std::vector<PressureStep>{PressureStep{128, 64, 0, 20}, fruitless} << "no-progress";
+    QTest::newRow("more than half paid by free memory")
+        << little << std::vector<PressureStep>{PressureStep{128, 65, 0, 20}, fruitless} << "";
+    QTest::newRow("nothing comes back while free memory could pay: others freed memory")
+        << plenty << std::vector<PressureStep>{fruitless, fruitless} << "";
+    QTest::newRow("small last chunks are not judged")
+        << little << std::vector<PressureStep>{PressureStep{3, 0, 0, 1}, PressureStep{3, 0, 0, 1}} << "";
+}
+
+void TarnwellTest::appliesPressureRules()
+{
+    QFETCH(qulonglong, freeMiB);
+    QFETCH(std::vector<PressureStep>, steps);
+    QFETCH(QString, rule);
+
+    MemInfo memory = FixtureMemInfo();
+    if (freeMiB)
+        memory.free = freeMiB * kMiB;
+    const Observation start{memory, std::get<VmCounters>(ParseVmStat(Fixture("vmstat.txt"))), std::nullopt, {}};
+    StopRules rules(start, kPage, memory.free + 7000 * kMiB);
+    QCOMPARE(qulonglong(rules.wantedCache()), qulonglong(ReachableCache(RoomOf(memory, std::nullopt))));
+    Observation now = start;
+    std::chrono::milliseconds elapsed(10);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const PressureStep& step = steps[i];
+        now.memory.free -= step.freeFallMiB * kMiB;
+        now.memory.inactiveFile -= step.cacheFallMiB * kMiB;
+        now.memory.available -= step.chunkMiB * kMiB;
+        elapsed += std::chrono::milliseconds(step.chunkMs);
+        const ChunkReport chunk{step.chunkMiB * kMiB, std::chrono::milliseconds(step.chunkMs), elapsed, {}};
+        QCOMPARE(RuleName(rules.Check(now, chunk)), i + 1 == steps.size() ? rule : QString());
+    }
+}
+
+void TarnwellTest::judgesTheEnd_data()
+{
+    QTest::addColumn<qulonglong>("releasedMiB");
+    QTest::addColumn<qulonglong>("wantedMiB");
+    QTest::addColumn<bool>("reached");
+
+    QTest::newRow("all of it") << 1000ULL << 1000ULL << true;
+    QTest::newRow("seven eighths") << 875ULL << 1000ULL << true;
+    QTest::newRow("less") << 874ULL << 1000ULL << false;
+    QTest::newRow("nothing of something") << 0ULL << 1000ULL << false;
+    QTest::newRow("more than asked") << 1200ULL << 1000ULL << true;
+}
+
+void TarnwellTest::judgesTheEnd()
+{
+    QFETCH(qulonglong, releasedMiB);
+    QFETCH(qulonglong, wantedMiB);
+    QFETCH(bool, reached);
+
+    QCOMPARE(ReachedWantedCache(releasedMiB * kMiB, wantedMiB * kMiB), reached);
 }
 
 void TarnwellTest::estimatesRelease_data()
 {
     QTest::addColumn<qulonglong>("touched");
+    QTest::addColumn<qlonglong>("touchMs");
     QTest::addColumn<qlonglong>("microseconds");
 
-    QTest::newRow("nothing touched") << 0ULL << 0LL;
-    QTest::newRow("one chunk") << 128 * kMiB << 31250LL;
-    QTest::newRow("most of a 24 GiB machine") << 23 * 1024 * kMiB << 5750000LL;
+    QTest::newRow("nothing touched") << 0ULL << 0LL << 0LL;
+    QTest::newRow("one chunk") << 128 * kMiB << 20LL << 31250LL;
+    QTest::newRow("most of a 24 GiB machine") << 23 * 1024 * kMiB << 4000LL << 5750000LL;
+    QTest::newRow("touching slowed by a busy CPU") << 4 * 1024 * kMiB << 12000LL << 6000000LL;
 }
 
 void TarnwellTest::estimatesRelease()
 {
     QFETCH(qulonglong, touched);
+    QFETCH(qlonglong, touchMs);
     QFETCH(qlonglong, microseconds);
 
-    QCOMPARE(qlonglong(ReleaseEstimate(touched).count()), microseconds);
+    QCOMPARE(qlonglong(ReleaseEstimate(touched, std::chrono::milliseconds(touchMs)).count()), microseconds);
+}
+
+void TarnwellTest::budgetsTouching_data()
+{
+    QTest::addColumn<qlonglong>("elapsedMs");
+    QTest::addColumn<qlonglong>("releaseMs");
+    QTest::addColumn<qlonglong>("budgetMs");
+
+    QTest::newRow("at the start") << 0LL << 0LL << 19000LL;
+    QTest::newRow("a release to leave time for") << 5000LL << 6000LL << 8000LL;
+    QTest::newRow("spent") << 15000LL << 6000LL << 0LL;
+}
+
+void TarnwellTest::budgetsTouching()
+{
+    QFETCH(qlonglong, elapsedMs);
+    QFETCH(qlonglong, releaseMs);
+    QFETCH(qlonglong, budgetMs);
+
+    const Microseconds budget = TouchBudget(std::chrono::milliseconds(elapsedMs), std::chrono::milliseconds(releaseMs));
+    QCOMPARE(qlonglong(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()), budgetMs);
 }
 
 void TarnwellTest::choosesMethod_data()
@@ -608,11 +941,13 @@ void TarnwellTest::findsLimitFiles_data()
     const QString v1 = QStringLiteral("/sys/fs/cgroup/memory");
     QTest::newRow("hybrid: v2 top and the v1 memory cgroups")
         << "hybrid"
-        << QStringList{"/sys/fs/cgroup/unified/memory.max",
+        << QStringList{"/sys/fs/cgroup/unified/memory.max", "/sys/fs/cgroup/unified/memory.high",
                        v1 + "/process_api/b43b7d61993d4ffa60c00514f154703e/memory.limit_in_bytes",
                        v1 + "/process_api/memory.limit_in_bytes", v1 + "/memory.limit_in_bytes"};
     QTest::newRow("container: only what the mount shows")
-        << "container" << QStringList{"/sys/fs/cgroup/worker/memory.max", "/sys/fs/cgroup/memory.max"};
+        << "container"
+        << QStringList{"/sys/fs/cgroup/worker/memory.max", "/sys/fs/cgroup/worker/memory.high",
+                       "/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.high"};
 }
 
 void TarnwellTest::findsLimitFiles()
@@ -665,8 +1000,8 @@ void TarnwellTest::readsCgroupLimits_data()
 
     QTest::newRow("v2 without limit") << QByteArray("max\n") << QByteArray("1048576\n") << -1LL;
     QTest::newRow("v1 without limit: no smaller than the machine")
-        << QByteArray("9223372036854771712\n") << QByteArray("174739456\n") << 8532210231375LL;
-    QTest::newRow("limit with room") << QByteArray("2147483648\n") << QByteArray("1073741824\n") << 768LL;
+        << QByteArray("9223372036854771712\n") << QByteArray("174739456\n") << 8532210231367LL;
+    QTest::newRow("limit with room") << QByteArray("2147483648\n") << QByteArray("1073741824\n") << 760LL;
     QTest::newRow("limit nearly reached") << QByteArray("2147483648\n") << QByteArray("1879048192\n") << 0LL;
     QTest::newRow("unreadable limit") << QByteArray("") << QByteArray("1048576\n") << -1LL;
 }
@@ -680,32 +1015,40 @@ void TarnwellTest::readsCgroupLimits()
     const std::optional<std::uint64_t> parsedLimit = ParseCgroupLimit(limit.toStdString());
     const std::optional<std::uint64_t> parsedUsage = ParseCgroupUsage(usage.toStdString());
     QVERIFY(parsedUsage);
-    QCOMPARE(parsedLimit ? qlonglong(CgroupHeadroom(*parsedLimit, *parsedUsage) / kMiB) : -1LL, headroomMiB);
+    const Room room = RoomOf(FixtureMemInfo(),
+                             parsedLimit ? std::optional<CgroupFigures>({*parsedLimit, *parsedUsage, 0}) : std::nullopt);
+    QCOMPARE(room.aboveCgroupFloor ? qlonglong(*room.aboveCgroupFloor / kMiB) : -1LL, headroomMiB);
 }
 
 void TarnwellTest::treatsReclaimErrors_data()
 {
     QTest::addColumn<bool>("withSwappiness");
     QTest::addColumn<int>("error");
+    QTest::addColumn<qulonglong>("leftMiB");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("rule");
 
-    QTest::newRow("kernel before the swappiness key") << true << EINVAL
+    QTest::newRow("kernel before the swappiness key") << true << EINVAL << 512ULL
                                                       << int(ReclaimAction::RetryWithoutSwappiness) << "";
-    QTest::newRow("bad request without the key") << false << EINVAL << int(ReclaimAction::Fail) << "";
-    QTest::newRow("nothing more to reclaim") << true << EAGAIN << int(ReclaimAction::Stop) << "reclaim-refused";
-    QTest::newRow("interrupted") << false << EINTR << int(ReclaimAction::Stop) << "interrupted";
-    QTest::newRow("no permission after all") << true << EACCES << int(ReclaimAction::Fail) << "";
+    QTest::newRow("bad request without the key") << false << EINVAL << 512ULL << int(ReclaimAction::Fail) << "";
+    // A 6.1 kernel after all of a user's cache but the pages in use.
+    QTest::newRow("the last pages kept") << false << EAGAIN << 0ULL << int(ReclaimAction::Finish) << "";
+    QTest::newRow("less left than is worth freeing") << true << EAGAIN << 63ULL << int(ReclaimAction::Finish) << "";
+    QTest::newRow("much left that the kernel keeps") << true << EAGAIN << 64ULL << int(ReclaimAction::Stop)
+                                                     << "reclaim-refused";
+    QTest::newRow("interrupted") << false << EINTR << 512ULL << int(ReclaimAction::Stop) << "interrupted";
+    QTest::newRow("no permission after all") << true << EACCES << 512ULL << int(ReclaimAction::Fail) << "";
 }
 
 void TarnwellTest::treatsReclaimErrors()
 {
     QFETCH(bool, withSwappiness);
     QFETCH(int, error);
+    QFETCH(qulonglong, leftMiB);
     QFETCH(int, action);
     QFETCH(QString, rule);
 
-    const ReclaimVerdict verdict = ClassifyReclaimError(error, withSwappiness);
+    const ReclaimVerdict verdict = ClassifyReclaimError(error, withSwappiness, leftMiB * kMiB);
     QCOMPARE(int(verdict.action), action);
     QCOMPARE(RuleName(verdict.rule), rule);
     QCOMPARE(QByteArray::fromStdString(ReclaimRequest(134217728, withSwappiness)),
@@ -732,7 +1075,22 @@ void TarnwellTest::formatsResultLine_data()
     QTest::newRow("others took memory meanwhile")
         << -41713664LL << -49152LL << int(Method::MemoryPressure) << int(Ending::Stopped)
         << int(StopRule::Deadline) << 0
-        << QByteArray("freed=-41713664 cache_released=-49152 method=memory-pressure result=stopped rule=deadline\n");
+        << QByteArray("freed=0 cache_released=0 method=memory-pressure result=stopped rule=deadline\n");
+    QTest::newRow("cache out of reach") << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::Stopped)
+                                        << int(StopRule::OutOfReach) << 0
+                                        << QByteArray("freed=0 cache_released=0 method=memory-pressure "
+                                                      "result=stopped rule=out-of-reach\n");
+    QTest::newRow("no progress") << 4096LL << 0LL << int(Method::MemoryPressure) << int(Ending::Stopped)
+                                 << int(StopRule::NoProgress) << 0
+                                 << QByteArray("freed=4096 cache_released=0 method=memory-pressure "
+                                               "result=stopped rule=no-progress\n");
+    QTest::newRow("another run presses") << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::Busy) << 0
+                                         << 0
+                                         << QByteArray("freed=0 cache_released=0 method=memory-pressure "
+                                                       "result=busy\n");
+    QTest::newRow("the count is free already")
+        << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::NothingToDo) << 0 << int(Reason::AlreadyFree)
+        << QByteArray("freed=0 cache_released=0 method=memory-pressure result=nothing-to-do reason=already-free\n");
     QTest::newRow("little cache") << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::NothingToDo) << 0
                                   << int(Reason::LittleCache)
                                   << QByteArray("freed=0 cache_released=0 method=memory-pressure result=nothing-to-do "
@@ -786,33 +1144,203 @@ void TarnwellTest::doesNothingForZero()
              run.output.constData());
 }
 
-void TarnwellTest::freesPageCacheAboveFloor()
+void TarnwellTest::endsWithoutPressing_data()
 {
-    QFile memInfo(QStringLiteral("/proc/meminfo"));
-    QVERIFY(memInfo.open(QIODevice::ReadOnly));
-    const auto parsed = ParseMemInfo(memInfo.readAll().toStdString());
-    QVERIFY(std::holds_alternative<MemInfo>(parsed));
-    const std::uint64_t floor = AvailableFloor(std::get<MemInfo>(parsed).total);
+    QTest::addColumn<qulonglong>("fill");
+    QTest::addColumn<qulonglong>("count");
+    QTest::addColumn<QString>("outcome");
 
-    // A small fill guarantees cache worth freeing; the small count keeps the
-    // run short on a machine that others share.
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(FillPageCache(scratch.filePath(QStringLiteral("fill")), 192 * kMiB));
-    const ToolRun run = RunTool({QString::number(256 * kMiB)});
+    QTest::newRow("less than a page asked") << kCgroupFill << kPage - 1 << "result=nothing-to-do reason=nothing-asked";
+    QTest::newRow("no cache to free") << 0ULL << kCgroupCount << "result=nothing-to-do reason=little-cache";
+    // 568 MiB free and 200 MiB of cache leave 504 MiB above the floor of
+    // 256 MiB and the lag: the floor comes before reclaim would begin.
+    QTest::newRow("the floor keeps what cache there is")
+        << 200 * kMiB << kCgroupCount << "result=nothing-to-do reason=little-cache";
+    QTest::newRow("the count is free already")
+        << kCgroupFill << 256 * kMiB << "result=nothing-to-do reason=already-free";
+}
+
+void TarnwellTest::endsWithoutPressing()
+{
+    QFETCH(qulonglong, fill);
+    QFETCH(qulonglong, count);
+    QFETCH(QString, outcome);
+
+    const FilledCgroup cgroup(pressureMethod_, fill);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QVERIFY(cgroup.filled());
+    const ToolRun run = cgroup.Run(count);
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
-    QVERIFY2(QRegularExpression(QStringLiteral("^freed=-?\\d+ cache_released=-?\\d+ method=(cgroup-reclaim|memory-"
-                                               "pressure) result=(complete|stopped rule=[a-z-]+)\n$"))
-                 .match(QString::fromLatin1(run.output))
-                 .hasMatch(),
-             run.output.constData());
-    qInfo("tarnwell: %s", run.output.trimmed().constData());
+    QCOMPARE(Outcome(run), outcome);
+    QVERIFY2(run.milliseconds < 2000, qPrintable(QString::number(run.milliseconds)));
+}
+
+void TarnwellTest::freesPageCacheAboveFloor()
+{
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QVERIFY(cgroup.filled());
+    QFile memInfo(QStringLiteral("/proc/meminfo"));
+    QVERIFY(memInfo.open(QIODevice::ReadOnly));
+    const auto machine = ParseMemInfo(memInfo.readAll().toStdString());
+    QVERIFY(std::holds_alternative<MemInfo>(machine));
+    const std::uint64_t floor = AvailableFloor(std::get<MemInfo>(machine).total);
+
+    const ToolRun run = cgroup.Run(kCgroupCount);
+    qInfo("tarnwell: %s in %lld ms", run.output.trimmed().constData(), run.milliseconds);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors, QByteArray());
+    // The limit comes before the count: 768 MiB less 400 MiB of cache and
+    // the floor of 256 MiB leave about 490 MiB to touch.
+    QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
+    QVERIFY(cgroup.CacheFell());
     if (run.lowestAvailable)
         QVERIFY2(*run.lowestAvailable >= floor, qPrintable(QStringLiteral("MemAvailable fell to %1, the floor is %2")
                                                                .arg(*run.lowestAvailable)
                                                                .arg(floor)));
+}
+
+void TarnwellTest::isBusyWhileAnotherRunPresses()
+{
+    if (!pressureMethod_ || !ownClaims_)
+        QSKIP("needs the pressure method and a network namespace of the test's own");
+    const std::unique_ptr<PressureClaim> claim = HoldClaim();
+    QVERIFY(claim->held());
+    const ToolRun run = RunTool({QString::number(256 * kMiB)});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QByteArray("freed=0 cache_released=0 method=memory-pressure result=busy\n"));
+    QVERIFY2(run.milliseconds >= 9900 && run.milliseconds < 12000, qPrintable(QString::number(run.milliseconds)));
+}
+
+void TarnwellTest::waitsForItsTurn()
+{
+    if (!pressureMethod_ || !ownClaims_)
+        QSKIP("needs the pressure method and a network namespace of the test's own");
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QVERIFY(cgroup.filled());
+
+    std::unique_ptr<PressureClaim> claim = HoldClaim();
+    QVERIFY(claim->held());
+    std::thread otherRunEnds([&claim] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        claim.reset();
+    });
+    const ToolRun run = cgroup.Run(kCgroupCount);
+    otherRunEnds.join();
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
+    QVERIFY(cgroup.CacheFell());
+    QVERIFY2(run.milliseconds >= 1000, qPrintable(QString::number(run.milliseconds)));
+}
+
+void TarnwellTest::goesOnWithoutThreads()
+{
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QVERIFY(cgroup.filled());
+
+    // A user at the process limit: root is never held to it, so the run
+    // gets a user id of its own that nothing else runs as.
+    const uid_t user = static_cast<uid_t>(60000 + QCoreApplication::applicationPid() % 5000);
+    const ToolRun run = cgroup.Run(kCgroupCount, [user] {
+        const rlimit one{1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(126);
+    });
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
+    QVERIFY(cgroup.CacheFell());
+}
+
+void TarnwellTest::endsInTimeOnABusyCpu()
+{
+    const FilledCgroup cgroup(pressureMethod_, kCgroupFill);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QVERIFY(cgroup.filled());
+
+    // Twelve busy loops share the tool's one CPU with it, and the tool
+    // yields to them.
+    cpu_set_t allowed;
+    QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = CPU_SETSIZE - 1;
+    while (cpu > 0 && !CPU_ISSET(cpu, &allowed))
+        --cpu;
+    const auto pin = [cpu] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            ::_exit(124);
+    };
+    std::vector<std::unique_ptr<QProcess>> loops;
+    for (int i = 0; i < 12; ++i) {
+        loops.push_back(std::make_unique<QProcess>());
+        loops.back()->setChildProcessModifier(pin);
+        loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(loops.back()->waitForStarted());
+    }
+    const ToolRun run = cgroup.Run(kCgroupCount, [pin] {
+        pin();
+        if (::setpriority(PRIO_PROCESS, 0, 19) != 0)
+            ::_exit(123);
+    });
+    loops.clear();
+
+    qInfo("tarnwell: %s in %lld ms", run.output.trimmed().constData(), run.milliseconds);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(Outcome(run).startsWith(QStringLiteral("result=")), run.output.constData());
+    QVERIFY2(run.milliseconds < 19000, qPrintable(QString::number(run.milliseconds)));
+}
+
+void TarnwellTest::readsProcWithinBounds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qulonglong>("junkBytes");
+    QTest::addColumn<QByteArray>("errors");
+
+    QTest::newRow("junk over meminfo") << "/proc/meminfo" << 64 * kMiB
+                                       << QByteArray("tarnwell: /proc/meminfo: longer than 65536 bytes\n");
+    QTest::newRow("empty vmstat") << "/proc/vmstat" << 0ULL
+                                  << QByteArray("tarnwell: /proc/vmstat: no pswpout counter\n");
+}
+
+void TarnwellTest::readsProcWithinBounds()
+{
+    QFETCH(QString, file);
+    QFETCH(qulonglong, junkBytes);
+    QFETCH(QByteArray, errors);
+
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (::geteuid() != 0 || unshare.isEmpty())
+        QSKIP("bind-mounting over /proc in a mount namespace needs root and unshare");
+    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QFile junk(scratch.filePath(QStringLiteral("junk")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    const QByteArray block(static_cast<int>(kMiB), 'k');
+    for (qulonglong written = 0; written < junkBytes; written += kMiB)
+        QCOMPARE(junk.write(block), block.size());
+    junk.close();
+
+    const ToolRun run = RunProgram(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                             QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                             QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\" 268435456"),
+                                             QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(run.errors, errors);
 }
 
 QTEST_GUILESS_MAIN(TarnwellTest)
