@@ -4,6 +4,7 @@
 
 #include "app/SettingsKeys.h"
 
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -35,6 +36,10 @@ DialogPreferences::DialogPreferences(QWidget* parent)
     for (QCheckBox* box : {ui->checkBoxNoTitleBar, ui->checkBoxMonoColor, ui->checkBoxHideAtStartUp})
         connect(box, &QCheckBox::toggled, this, &DialogPreferences::SettingChanged);
     connect(ui->comboBoxFrequency, &QComboBox::currentIndexChanged, this, &DialogPreferences::SettingChanged);
+
+    // A window without buttons still closes the usual ways.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 DialogPreferences::~DialogPreferences() = default;
@@ -62,6 +67,13 @@ void DialogPreferences::SetSettings(const SettingsMap& settings)
     // Blocked signals leave the form's own connections silent too.
     ui->doubleSpinBoxThreshold->setEnabled(ui->checkBoxRemind->isChecked());
     ui->checkBoxMonoColor->setVisible(ui->checkBoxPieChartIcon->isChecked());
+}
+
+void DialogPreferences::closeEvent(QCloseEvent* event)
+{
+    // A window shown again without a position of its own is placed anew.
+    move(pos());
+    QFrame::closeEvent(event);
 }
 
 SettingsMap DialogPreferences::GetSettings() const

@@ -26,6 +26,9 @@ public:
 signals:
     void SettingChanged();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     std::unique_ptr<Ui_DialogPreferences> ui;
 };

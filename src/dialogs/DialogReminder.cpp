@@ -8,6 +8,9 @@ DialogReminder::DialogReminder(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    // It comes while the user may be typing elsewhere, where a Return must
+    // not answer it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     // The form hides the dialog first, so it is gone when the answer goes out.
     connect(ui->pushButtonYes, &QPushButton::clicked, this, &DialogReminder::Accepted);
     connect(ui->pushButtonNoRemind, &QPushButton::clicked, this, &DialogReminder::DoNotRemind);

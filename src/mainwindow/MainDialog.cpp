@@ -7,6 +7,7 @@
 #include "freeing/PendingCountUp.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
+#include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
 #include "platform/Global.h"
@@ -21,22 +22,11 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
-#include <QScreen>
 #include <QSettings>
 #include <QStyleOption>
 #include <QUrl>
 
 namespace {
-
-// A stored position from a monitor that is gone, or from a damaged file,
-// would put the window where nobody can reach it.
-QPoint ReachablePosition(const QPoint& stored)
-{
-    if (QGuiApplication::screenAt(stored))
-        return stored;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->availableGeometry().topLeft() : QPoint();
-}
 
 // 5.12 MiB rounded down: what the report leaves out of the machine's total.
 constexpr qint64 UnreportedBytes = 0x51EB85;
@@ -106,7 +96,10 @@ MainDialog::~MainDialog()
     Abort();
     QSettings settings;
     settings.setValue(MainWindowKey::Warning, bNoWarning);
-    settings.setValue(MainWindowKey::Position, pos());
+    // Wayland places windows itself and tells no client where: the position
+    // of the last X11 session is kept for the next.
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        settings.setValue(MainWindowKey::Position, pos());
     delete ui;
 }
 
@@ -115,12 +108,30 @@ void MainDialog::RestoreState()
     QSettings settings;
     bNoWarning = settings.value(MainWindowKey::Warning, false).toBool();
     const QPoint position = settings.value(MainWindowKey::Position).toPoint();
+    // A position from a monitor that is gone, or from a damaged file, would
+    // put the window where nobody can reach it.
     if (position.x() != 0 || position.y() != 0)
-        move(ReachablePosition(position));
+        move(FrameInside(QRect(position, sizeHint()), AvailableAreaAt(position)));
 
     const auto* starts = new PendingCountUp(RunCounterKey::StartCount, this);
     if (starts->Before() > StartsBeforeFeedback)
         QTimer::singleShot(FeedbackDelayAfterStart, this, &MainDialog::RemindFeedback);
+}
+
+void MainDialog::setVisible(bool visible)
+{
+    // The position is the frame's, and stays so when the window is created
+    // with it still in mind; new flags and style sheets make Qt forget that.
+    const bool framedAnew = visible && !testAttribute(Qt::WA_WState_Created) && testAttribute(Qt::WA_Moved);
+    const QPoint framePosition = pos();
+    if (framedAnew) {
+        ensurePolished();
+        layout()->activate();
+        move(framePosition);
+    }
+    QFrame::setVisible(visible);
+    if (framedAnew)
+        PlaceFrameOnceFramed(this, framePosition);
 }
 
 void MainDialog::ConnectWorker()
@@ -173,8 +184,9 @@ void MainDialog::SetTranslucent(bool translucent)
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     // Turning translucency on also turned off the window's own background.
     setAttribute(Qt::WA_NoSystemBackground, translucent);
+    // Only the preferences change the style: the keyboard stays with them.
     if (shown)
-        show();
+        ShowWithoutActivating(this);
 }
 
 void MainDialog::OnTimeOut()
@@ -351,6 +363,8 @@ void MainDialog::RemindFeedback()
     box.setText(QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly leave a "
                                "feedback for Kestrova? Your feedback will be greatly appreciated."));
     box.setWindowTitle(QStringLiteral("Feedback"));
+    // Below a window that stays on top, the modal box would block it unseen.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     if (box.exec() == QMessageBox::Ok)
         QDesktopServices::openUrl(QUrl(QStringLiteral(KESTROVA_STORE_URL)));
 }

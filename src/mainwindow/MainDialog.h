@@ -24,6 +24,7 @@ public:
     ~MainDialog() override;
 
     void SetStyle(int style);
+    void setVisible(bool visible) override;
     const StatsMap& Stats() const { return stats; }
 
 signals:

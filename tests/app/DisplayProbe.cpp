@@ -98,17 +98,60 @@ QList<quint64> StackingOrder()
     return windows;
 }
 
-QPoint FramePosition(quint64 window)
+namespace {
+
+// Where xwininfo, given these arguments, says the window is.
+QRect WindowBox(const QStringList& arguments)
 {
-    static const QRegularExpression corner(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+"
-                                                          "Absolute upper-left Y:\\s+(-?\\d+)"));
-    const QRegularExpressionMatch match = corner.match(QString::fromLocal8Bit(
-        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})));
+    static const QRegularExpression box(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+"
+                                                       "Absolute upper-left Y:\\s+(-?\\d+)[\\s\\S]*"
+                                                       "Width:\\s+(\\d+)\\s+Height:\\s+(\\d+)"));
+    const QRegularExpressionMatch match =
+        box.match(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), arguments)));
     if (!match.hasMatch())
         return {};
+    return {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+            match.captured(4).toInt()};
+}
+
+quint64 WindowProperty(const QStringList& arguments)
+{
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    const QRegularExpressionMatch match =
+        id.match(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xprop"), arguments)));
+    return match.hasMatch() ? match.captured().toULongLong(nullptr, 16) : 0;
+}
+
+}
+
+QRect FrameGeometry(quint64 window)
+{
+    const QRect client = WindowBox({QStringLiteral("-id"), QString::number(window)});
     const QList<int> extents = FrameExtents(window);
-    const QPoint client(match.captured(1).toInt(), match.captured(2).toInt());
-    return extents.size() == 4 ? client - QPoint(extents[0], extents[2]) : client;
+    return extents.size() == 4 && client.isValid()
+               ? client.adjusted(-extents[0], -extents[2], extents[1], extents[3])
+               : client;
+}
+
+QPoint FramePosition(quint64 window)
+{
+    return FrameGeometry(window).topLeft();
+}
+
+QRect ScreenGeometry()
+{
+    return WindowBox({QStringLiteral("-root")});
+}
+
+quint64 ActiveWindow()
+{
+    return WindowProperty({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+}
+
+quint64 InputFocus()
+{
+    // xdotool names the client window that holds the focus, not a child of it.
+    return ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
 QString AwaitWindow(QProcess* copy)

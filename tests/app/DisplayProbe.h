@@ -3,9 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
-#include <QList>
-#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -37,22 +36,15 @@ quint64 WindowNamed(const QString& title);
 // top-level windows from bottom to top.
 QList<int> FrameExtents(quint64 window);
 QList<quint64> StackingOrder();
-// The top left corner of the window's frame, or of the window when it has
-// none, on the screen.
+// The window's frame, or the window itself when it has none, on the screen.
+QRect FrameGeometry(quint64 window);
 QPoint FramePosition(quint64 window);
-// That window's id, or 0 when it has none on screen.
-quint64 MappedWindow(qint64 processId);
-// The id of the window with this title, or 0.
-quint64 WindowNamed(const QString& title);
-
-// What a window manager says about a window: its frame's left, right, top
-// and bottom widths (empty before it has framed the window), and the
-// top-level windows from bottom to top.
-QList<int> FrameExtents(quint64 window);
-QList<quint64> StackingOrder();
-// The top left corner of the window's frame, or of the window when it has
-// none, on the screen.
-QPoint FramePosition(quint64 window);
+// The root window's size.
+QRect ScreenGeometry();
+// The window that the window manager calls active, and the one that has the
+// X input focus (0 when none has).
+quint64 ActiveWindow();
+quint64 InputFocus();
 
 inline const QString WindowMapped = QStringLiteral("mapped");
 

@@ -1,8 +1,10 @@
 #include "WindowManager.h"
 
+#include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 
 #include <QDeadlineTimer>
+#include <QTest>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -48,4 +50,33 @@ bool WindowManager::Start()
             return false;
     }
     return false;
+}
+
+OtherWindow::OtherWindow(const QString& title)
+{
+    xmessage.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                                                QStringLiteral("+60+60"), QStringLiteral("another program")});
+    const QDeadlineTimer deadline(StartLimitMilliseconds);
+    while (!(id = WindowNamed(title)) && !deadline.hasExpired())
+        QTest::qWait(50);
+}
+
+OtherWindow::~OtherWindow()
+{
+    xmessage.kill();
+    xmessage.waitForFinished(StartLimitMilliseconds);
+}
+
+bool OtherWindow::Raise() const
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)})
+        == 0;
+}
+
+bool Above(quint64 upper, quint64 lower)
+{
+    const QList<quint64> order = StackingOrder();
+    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
 }

@@ -15,3 +15,23 @@ public:
 private:
     QProcess openbox;
 };
+
+// A window of another program, placed at the top left and activated as a
+// user would by clicking it; it goes when the object does.
+class OtherWindow
+{
+public:
+    explicit OtherWindow(const QString& title);
+    ~OtherWindow();
+
+    quint64 Id() const { return id; }
+    // Raises the window and gives it the focus, as a click on it does.
+    bool Raise() const;
+
+private:
+    QProcess xmessage;
+    quint64 id = 0;
+};
+
+// Whether the window manager stacks upper above lower.
+bool Above(quint64 upper, quint64 lower);

@@ -6,9 +6,11 @@
 #include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
 #include "mainwindow/MainDialog.h"
+#include "platform/Global.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 
@@ -17,45 +19,6 @@
 namespace {
 
 constexpr int SettleMilliseconds = 10000;
-
-// A window of another program, raised above everything after it appears.
-class OtherWindow
-{
-public:
-    explicit OtherWindow(const QString& title)
-    {
-        xmessage.start(QStringLiteral("xmessage"),
-                       {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("+60+60"),
-                        QStringLiteral("another program")});
-        const QDeadlineTimer deadline(StartLimitMilliseconds);
-        while (!(id = WindowNamed(title)) && !deadline.hasExpired())
-            QTest::qWait(50);
-    }
-    ~OtherWindow()
-    {
-        xmessage.kill();
-        xmessage.waitForFinished(StartLimitMilliseconds);
-    }
-
-    quint64 Id() const { return id; }
-
-    bool Raise() const
-    {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)})
-            == 0;
-    }
-
-private:
-    QProcess xmessage;
-    quint64 id = 0;
-};
-
-bool Above(quint64 upper, quint64 lower)
-{
-    const QList<quint64> order = StackingOrder();
-    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
-}
 
 bool Undecorated(quint64 window)
 {
@@ -68,9 +31,40 @@ bool TitleBarShown(quint64 window)
     return extents.size() == 4 && extents[2] > 0;
 }
 
+bool KeptOnTop(quint64 window)
+{
+    return ToolOutput(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
+        .contains("_NET_WM_STATE_ABOVE");
+}
+
 quint64 OwnMainWindow()
 {
     return MappedWindow(QCoreApplication::applicationPid());
+}
+
+// Opens the window from the menu and clicks it, as a user does before
+// typing into it; its id once it has the focus, or 0.
+quint64 ShownAndActive(QWidget* window)
+{
+    qobject_cast<MyApp*>(qApp)->OnPreferences();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 0;
+    const quint64 id = window->winId();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                  QString::number(id)});
+    const QDeadlineTimer deadline(SettleMilliseconds);
+    while (InputFocus() != id || ActiveWindow() != id) {
+        if (deadline.hasExpired())
+            return 0;
+        QTest::qWait(50);
+    }
+    return id;
+}
+
+bool PressKeys(const QString& keys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
 }
 
 }
@@ -92,8 +86,12 @@ private slots:
     void stayOnTopStaysAboveALaterWindow();
     void flagChangesKeepThePositionAndRaise_data();
     void flagChangesKeepThePositionAndRaise();
+    void styleChangesKeepThePositionAndTheFocus_data();
+    void styleChangesKeepThePositionAndTheFocus();
     void anyChangeRaisesTheWindow();
     void preferencesCommandRaisesThePreferences();
+    void preferencesCloseByKeyAndReopenWhereTheyWere_data();
+    void preferencesCloseByKeyAndReopenWhereTheyWere();
 
 private:
     std::unique_ptr<WindowManager> windowManager;
@@ -168,17 +166,20 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise_data()
 {
     QTest::addColumn<bool>("stayOnTop");
     QTest::addColumn<bool>("noTitleBar");
+    // Only a new frame makes the window anew; staying on top does not blink.
+    QTest::addColumn<bool>("staysMapped");
     // Each row changes one box from the row before.
-    QTest::newRow("no title bar") << false << true;
-    QTest::newRow("on top, no title bar") << true << true;
-    QTest::newRow("on top") << true << false;
-    QTest::newRow("plain") << false << false;
+    QTest::newRow("no title bar") << false << true << false;
+    QTest::newRow("on top, no title bar") << true << true << true;
+    QTest::newRow("on top") << true << false << false;
+    QTest::newRow("plain") << false << false << true;
 }
 
 void TestWindowManager::flagChangesKeepThePositionAndRaise()
 {
     QFETCH(bool, stayOnTop);
     QFETCH(bool, noTitleBar);
+    QFETCH(bool, staysMapped);
     MainDialog* mainWindow = TopLevel<MainDialog>();
     QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
     QTRY_VERIFY_WITH_TIMEOUT(OwnMainWindow() != 0, SettleMilliseconds);
@@ -190,7 +191,12 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
     if (!mainWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         QTRY_VERIFY_WITH_TIMEOUT(Above(other.Id(), OwnMainWindow()), SettleMilliseconds);
 
+    // The user ticks the box in the preferences, which have the keyboard.
     auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 typedInto = ShownAndActive(preferences);
+    QVERIFY(typedInto);
+    MapWatch watch;
+    QVERIFY(watch.Start());
     for (const auto& [name, checked] : {std::pair{"checkBoxStayOnTop", stayOnTop}, {"checkBoxNoTitleBar", noTitleBar}}) {
         auto* box = preferences->findChild<QCheckBox*>(QLatin1String(name));
         if (box->isChecked() != checked)
@@ -207,6 +213,56 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
         QTRY_VERIFY_WITH_TIMEOUT(TitleBarShown(window), SettleMilliseconds);
     QTRY_COMPARE_WITH_TIMEOUT(FramePosition(window), QPoint(300, 240), SettleMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(Above(window, other.Id()), SettleMilliseconds);
+    QTRY_COMPARE_WITH_TIMEOUT(KeptOnTop(window), stayOnTop, SettleMilliseconds);
+    // The window manager decides about the focus a moment after the map.
+    QTest::qWait(300);
+    QCOMPARE(ActiveWindow(), typedInto);
+    QCOMPARE(InputFocus(), typedInto);
+    QVERIFY(preferences->isActiveWindow());
+    QVERIFY(watch.Sync());
+    QCOMPARE(watch.SawMap(), !staysMapped);
+    preferences->hide();
+}
+
+void TestWindowManager::styleChangesKeepThePositionAndTheFocus_data()
+{
+    QTest::addColumn<bool>("composited");
+    // With a compositor the dark style makes the window anew, see-through.
+    QTest::newRow("with a compositor") << true;
+    QTest::newRow("without one") << false;
+}
+
+void TestWindowManager::styleChangesKeepThePositionAndTheFocus()
+{
+    QFETCH(bool, composited);
+    QProcess compositor;
+    if (composited) {
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY2(compositor.waitForStarted(), "xcompmgr is missing");
+        QTRY_VERIFY(Global::CompositorRunning());
+    }
+    MainDialog* mainWindow = TopLevel<MainDialog>();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    mainWindow->move(320, 260);
+    QTRY_COMPARE_WITH_TIMEOUT(FramePosition(OwnMainWindow()), QPoint(320, 260), SettleMilliseconds);
+    auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 typedInto = ShownAndActive(preferences);
+    QVERIFY(typedInto);
+
+    for (const char* style : {"radioButtonStyleDark", "radioButtonStyleClassic"}) {
+        preferences->findChild<QRadioButton*>(QLatin1String(style))->click();
+        DeliverQueuedChanges();
+        QVERIFY(mainWindow->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(OwnMainWindow() != 0, SettleMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(FramePosition(OwnMainWindow()), QPoint(320, 260), SettleMilliseconds);
+        QTest::qWait(300);
+        QCOMPARE(ActiveWindow(), typedInto);
+        QCOMPARE(InputFocus(), typedInto);
+    }
+    preferences->hide();
+    compositor.kill();
+    compositor.waitForFinished();
+    QTRY_VERIFY(!Global::CompositorRunning());
 }
 
 void TestWindowManager::anyChangeRaisesTheWindow()
@@ -243,6 +299,47 @@ void TestWindowManager::preferencesCommandRaisesThePreferences()
     QVERIFY(preferences->close());
     QVERIFY(!preferences->isVisible());
     QCOMPARE(TopLevel<DialogPreferences>(), preferences);
+}
+
+void TestWindowManager::preferencesCloseByKeyAndReopenWhereTheyWere_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    // As xdotool names keys: "ctrl+w" where the platform closes with Ctrl+W.
+    const QList<QKeySequence> close = QKeySequence::keyBindings(QKeySequence::Close);
+    QVERIFY(!close.isEmpty());
+    QTest::newRow("close shortcut") << close.first().toString(QKeySequence::PortableText).toLower();
+}
+
+void TestWindowManager::preferencesCloseByKeyAndReopenWhereTheyWere()
+{
+    QFETCH(QString, keys);
+    auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 window = ShownAndActive(preferences);
+    QVERIFY(window);
+    // Moved by the user, so the program has no position of its own for it.
+    const QPoint placed = FramePosition(window);
+    const QPoint target = placed + QPoint(40, 30);
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                                           QString::number(target.x()), QString::number(target.y())}),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(FramePosition(window) != placed, SettleMilliseconds);
+    const QPoint before = FramePosition(window);
+
+    QVERIFY(PressKeys(keys));
+    QTRY_VERIFY_WITH_TIMEOUT(!preferences->isVisible(), SettleMilliseconds);
+    QTRY_VERIFY_WITH_TIMEOUT(!ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+                                  .contains("IsViewable"),
+                             SettleMilliseconds);
+
+    // Closing may end the window system's window: the one shown again may be new.
+    qobject_cast<MyApp*>(qApp)->OnPreferences();
+    QVERIFY(QTest::qWaitForWindowExposed(preferences));
+    const quint64 reopened = preferences->winId();
+    QTRY_COMPARE_WITH_TIMEOUT(FramePosition(reopened), before, SettleMilliseconds);
+    QTest::qWait(300);
+    QCOMPARE(FramePosition(reopened), before);
+    preferences->hide();
 }
 
 int main(int argc, char** argv)

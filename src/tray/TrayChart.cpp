@@ -1,7 +1,7 @@
-#include "app/TrayChart.h"
+#include "tray/TrayChart.h"
 
-#include "app/TrayIconPicture.h"
 #include "stats/PieChart.h"
+#include "tray/TrayIconPicture.h"
 
 const QIcon& TrayChart::For(const StatsMap& stats, bool monoColor)
 {
