@@ -1,5 +1,7 @@
 #include "platform/ScriptProcess.h"
 
+#include "common/SpawnSetup.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -27,26 +29,6 @@ constexpr int KillWaitMilliseconds = 100;
 constexpr int BurstGapMilliseconds = 100;
 // Of a run read to its end, the last lines are what is wanted.
 constexpr qsizetype TailBytes = 16384;
-
-class SpawnSetup
-{
-public:
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
 
 void CloseIfOpen(int& fd)
 {
