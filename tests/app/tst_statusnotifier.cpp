@@ -257,6 +257,9 @@ private:
     // this starts when it is Wayland's.
     QProcessEnvironment SessionEnvironment(bool wayland);
     QString AwaitItem(QProcess* copy);
+    // After a restart the item may be registered twice, by Qt itself and by
+    // the program's new icon: the newest one, once no other follows it.
+    QString AwaitSettledItem(QProcess* copy, const QElapsedTimer& restart);
     void StartWatcher(bool withHost = true);
     // A watcher with its host first, then the program on the chosen
     // session: the item it registered, or how the wait for it ended.
@@ -339,6 +342,29 @@ QString TestStatusNotifier::AwaitItem(QProcess* copy)
             return QStringLiteral("no item");
         QTest::qWait(50);
     }
+    return watcher->RegisteredStatusNotifierItems().last();
+}
+
+QString TestStatusNotifier::AwaitSettledItem(QProcess* copy, const QElapsedTimer& restart)
+{
+    const QString first = AwaitItem(copy);
+    if (!IsBusName(first))
+        return first;
+    constexpr int QuietMilliseconds = 1000;
+    const QDeadlineTimer deadline(StartLimitMilliseconds);
+    qsizetype seen = watcher->RegisteredStatusNotifierItems().size();
+    qint64 registeredAfter = restart.elapsed();
+    QDeadlineTimer quiet(QuietMilliseconds);
+    while (!quiet.hasExpired() && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        const qsizetype now = watcher->RegisteredStatusNotifierItems().size();
+        if (now != seen) {
+            seen = now;
+            registeredAfter = restart.elapsed();
+            quiet.setRemainingTime(QuietMilliseconds);
+        }
+    }
+    qInfo("registered again %lld ms after the watcher's restart", registeredAfter);
     return watcher->RegisteredStatusNotifierItems().last();
 }
 
@@ -443,9 +469,8 @@ void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher()
     else
         StartWatcher();
     QVERIFY(watcher->IsRunning());
-    const QString item = AwaitItem(copy);
+    const QString item = AwaitSettledItem(copy, restart);
     QVERIFY2(IsBusName(item), qPrintable(item));
-    qInfo("registered again %lld ms after the watcher's restart", restart.elapsed());
 
     // The item is whole again: the tool tip, the chart and the whole menu.
     QTRY_COMPARE_WITH_TIMEOUT(ItemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Kestrova"),
