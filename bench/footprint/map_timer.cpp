@@ -2,6 +2,8 @@
 // Starts PROGRAM and prints the milliseconds until a top-level window named
 // TITLE is mapped on the X server of $DISPLAY. The program is left running;
 // its pid is printed on the second line.
+#include "WindowName.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -11,22 +13,6 @@
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-std::string WindowName(xcb_connection_t* connection, xcb_window_t window)
-{
-    const auto cookie = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (!reply)
-        return std::string();
-    const std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
-                           size_t(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return name;
-}
-
-}
 
 int main(int argc, char** argv)
 {

@@ -117,7 +117,8 @@ enum class Existing { Nothing, Ours, SomeoneElses };
 
 // Reads what lies under fileName without following a symbolic link or
 // blocking on a pipe; a link, a pipe or a foreign file is someone else's.
-std::variant<Existing, std::string> ExistingEntry(int folder, const std::string& fileName)
+// An entry of ours is read into text.
+std::variant<Existing, std::string> ExistingEntry(int folder, const std::string& fileName, std::string& text)
 {
     int fd;
     do
@@ -136,7 +137,6 @@ std::variant<Existing, std::string> ExistingEntry(int folder, const std::string&
         return Because(fileName, errno);
     if (!S_ISREG(info.st_mode) || info.st_size > kLargestEntry)
         return Existing::SomeoneElses;
-    std::string text;
     if (!HelperIo::ReadAll(fd, text))
         return Because(fileName, errno);
     return DesktopEntry::IsLoginItemEntry(text) ? Existing::Ours : Existing::SomeoneElses;
@@ -183,11 +183,16 @@ Failure Autostart::WriteEntry(const std::string& fileName, const std::string& co
     const OpenedFolder opened = OpenAutostartFolder(true);
     if (!opened.folder.IsOpen())
         return opened.failure;
-    const std::variant<Existing, std::string> existing = ExistingEntry(opened.folder.Get(), fileName);
+    std::string current;
+    const std::variant<Existing, std::string> existing = ExistingEntry(opened.folder.Get(), fileName, current);
     if (const auto* failure = std::get_if<std::string>(&existing))
         return *failure;
     if (std::get<Existing>(existing) == Existing::SomeoneElses)
         return fileName + " in the autostart folder is not an entry of ours; it is left alone";
+    // Every start with the login item on asks for it again, while the disk
+    // is busiest at login: the same entry is not written and flushed anew.
+    if (std::get<Existing>(existing) == Existing::Ours && current == contents)
+        return Failure();
     return ReplaceAtomically(opened.folder.Get(), fileName, contents);
 }
 
@@ -196,7 +201,8 @@ Failure Autostart::RemoveEntry(const std::string& fileName)
     const OpenedFolder opened = OpenAutostartFolder(false);
     if (!opened.folder.IsOpen())
         return opened.missing ? Failure() : opened.failure;
-    const std::variant<Existing, std::string> existing = ExistingEntry(opened.folder.Get(), fileName);
+    std::string current;
+    const std::variant<Existing, std::string> existing = ExistingEntry(opened.folder.Get(), fileName, current);
     if (const auto* failure = std::get_if<std::string>(&existing))
         return *failure;
     if (std::get<Existing>(existing) != Existing::Ours)

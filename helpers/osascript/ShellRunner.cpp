@@ -1,6 +1,7 @@
 #include "ShellRunner.h"
 
 #include "common/FileDescriptorIo.h"
+#include "vm_stat/Command.h"
 
 #include <cerrno>
 #include <csignal>
@@ -107,6 +108,26 @@ std::optional<std::string> ProgramForPlainWord(const std::string& command, const
     return FindOnPath(command, searchPath);
 }
 
+// The bundle's own vm_stat is linked into this program: answering it here
+// spares a process start on every memory sample, and gives the very bytes
+// the program would print.
+bool IsOwnVmStat(const std::string& command, const std::optional<std::string>& program, const std::string& resources)
+{
+    return command == "vm_stat" && program && *program == resources + "/vm_stat";
+}
+
+ShellRunner::Outcome RunOwnVmStat()
+{
+    const VmStat::CommandResult result = VmStat::RunCommand();
+    // Where the program's complaint would have gone: our standard error.
+    HelperIo::WriteAll(STDERR_FILENO, result.errors);
+    ShellRunner::Outcome outcome;
+    outcome.output = result.output;
+    outcome.exited = true;
+    outcome.status = result.status;
+    return outcome;
+}
+
 std::string SpawnFailure(const char* what, int error)
 {
     return std::string(what) + ": " + std::strerror(error);
@@ -175,6 +196,11 @@ std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> Collect(pid_t shell,
 std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> ShellRunner::Run(const std::string& command,
                                                                              const std::string& resources)
 {
+    const std::string searchPath = SearchPath(resources);
+    const std::optional<std::string> program = ProgramForPlainWord(command, resources, searchPath);
+    if (IsOwnVmStat(command, program, resources))
+        return RunOwnVmStat();
+
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return SpawnError{SpawnFailure("creating a pipe", errno)};
@@ -182,14 +208,12 @@ std::variant<ShellRunner::Outcome, ShellRunner::SpawnError> ShellRunner::Run(con
     SpawnSetup setup;
     int error = SetUp(setup, pipeFds[1]);
 
-    const std::string searchPath = SearchPath(resources);
     std::vector<std::string> environment = EnvironmentWithPath(searchPath);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const std::optional<std::string> program = ProgramForPlainWord(command, resources, searchPath);
     std::string shellName = "sh";
     std::string option = "-c";
     std::string text = command;

@@ -21,8 +21,9 @@ struct SpawnError {
 // Runs `/bin/sh -c command` with standard input on /dev/null and standard
 // error shared with ours. A command that is one plain word runs directly, as
 // the shell would run it: from resources when that folder holds it, else
-// from the search path. resources goes before the inherited search path when
-// it is one absolute entry there.
+// from the search path; the bundle's own vm_stat in resources runs in this
+// process, its complaint going to our standard error. resources goes before
+// the inherited search path when it is one absolute entry there.
 // Standard output is read to its end before the shell is waited for.
 std::variant<Outcome, SpawnError> Run(const std::string& command, const std::string& resources);
 

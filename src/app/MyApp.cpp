@@ -3,7 +3,6 @@
 #include "app/MainWindowFlags.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
-#include "app/TrayIconPicture.h"
 #include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
@@ -12,13 +11,14 @@
 #include "mainwindow/MainDialog.h"
 #include "platform/Global.h"
 #include "stats/StatsMap.h"
+#include "tray/TrayIcon.h"
+#include "tray/TrayIconPicture.h"
+#include "tray/TrayMenu.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QFile>
-#include <QMenu>
 #include <QMessageBox>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -118,31 +118,23 @@ void MyApp::InitializeWidgets()
 
 void MyApp::InitializeTrayIcon()
 {
-    trayIcon = new QSystemTrayIcon(GlyphIcon(), this);
-    trayIcon->setVisible(true);
-    trayIcon->setToolTip(applicationName());
+    trayIcon = new TrayIcon(GlyphIcon(), applicationName(), this);
 
-    trayMenu = std::make_unique<QMenu>();
-    trayMenu->addActions({actionFree, actionWired, actionActive, actionInactive});
-    trayMenu->addSeparator();
-    const auto addCommand = [this](const QString& text) {
-        auto* command = new QAction(text, this);
-        trayMenu->addAction(command);
-        return command;
-    };
-    connect(addCommand(tr("Free Memory Now!")), &QAction::triggered, this, &MyApp::OnFreeMemory);
-    trayMenu->addSeparator();
-    connect(addCommand(tr("Kestrova Preferences...")), &QAction::triggered, this, &MyApp::OnPreferences);
-    connect(addCommand(tr("About Kestrova")), &QAction::triggered, dialogAbout, &QDialog::show);
-    trayMenu->addSeparator();
-    connect(addCommand(tr("Quit")), &QAction::triggered, this, &QCoreApplication::quit);
+    trayMenu = std::make_unique<TrayMenu>(QList<QAction*>{actionFree, actionWired, actionActive, actionInactive}, this);
+    connect(trayMenu.get(), &TrayMenu::FreeMemoryChosen, this, &MyApp::OnFreeMemory);
+    connect(trayMenu.get(), &TrayMenu::PreferencesChosen, this, &MyApp::OnPreferences);
+    connect(trayMenu.get(), &TrayMenu::AboutChosen, dialogAbout, &QDialog::show);
+    connect(trayMenu.get(), &TrayMenu::QuitChosen, this, &QCoreApplication::quit);
 
-    trayIcon->setContextMenu(trayMenu.get());
+    trayIcon->SetContextMenu(trayMenu.get());
     // A click on a tray icon opens its menu, as on a menu bar.
-    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(trayIcon, &TrayIcon::Activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             trayMenu->popup(QCursor::pos());
     });
+    // Without a tray the main window is the only way to the commands.
+    trayMenu->OfferIn(mainDialog, !trayIcon->IsShown());
+    connect(trayIcon, &TrayIcon::ShownChanged, this, [this](bool shown) { trayMenu->OfferIn(mainDialog, !shown); });
 
     if (!settings.value(SettingsKey::HideAtStartUp).toBool())
         mainDialog->setVisible(true);
@@ -158,8 +150,8 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
     if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
         // A tray repaints, or fetches over the bus, every picture it is handed.
         const QIcon& chart = trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool());
-        if (chart.cacheKey() != trayIcon->icon().cacheKey())
-            trayIcon->setIcon(chart);
+        if (chart.cacheKey() != trayIcon->Icon().cacheKey())
+            trayIcon->SetIcon(chart);
     }
 
     RemindIfDue(stats);
@@ -240,7 +232,7 @@ void MyApp::OnSettingChanged()
     // The chart comes back with the sample below; only the glyph needs putting back.
     if (!chosen.value(SettingsKey::PieChartIcon).toBool() && settings.value(SettingsKey::PieChartIcon).toBool()
         && trayIcon)
-        trayIcon->setIcon(GlyphIcon());
+        trayIcon->SetIcon(GlyphIcon());
 
     const int frequency = chosen.value(SettingsKey::UpdateFrequency).toInt();
     if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())

@@ -2,7 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
-#include "app/TrayChart.h"
+#include "tray/TrayChart.h"
 
 #include <QIcon>
 
@@ -13,9 +13,9 @@ class DialogPreferences;
 class DialogReminder;
 class MainDialog;
 class QAction;
-class QMenu;
-class QSystemTrayIcon;
 class QTimer;
+class TrayIcon;
+class TrayMenu;
 namespace Global {
 struct ScriptFailure;
 }
@@ -54,8 +54,8 @@ private:
     void RemindIfDue(const QMap<QString, QVariant>& stats);
     void TellLoginItemFailed(const Global::ScriptFailure& failure);
 
-    QSystemTrayIcon* trayIcon = nullptr;
-    std::unique_ptr<QMenu> trayMenu;
+    TrayIcon* trayIcon = nullptr;
+    std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
     QAction* actionFree = nullptr;
     QAction* actionActive = nullptr;

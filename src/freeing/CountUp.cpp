@@ -8,7 +8,11 @@ qlonglong CountUp(const QString& key)
 {
     QSettings settings;
     const qlonglong count = settings.value(key, 0).toLongLong();
-    if (count < std::numeric_limits<qlonglong>::max())
-        settings.setValue(key, count + 1);
+    settings.setValue(key, NextCount(count));
     return count;
+}
+
+qlonglong NextCount(qlonglong count)
+{
+    return count < std::numeric_limits<qlonglong>::max() ? count + 1 : count;
 }

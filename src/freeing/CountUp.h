@@ -6,3 +6,6 @@
 // before. A counter at the largest count stays there instead of wrapping
 // round to a negative one.
 qlonglong CountUp(const QString& key);
+
+// The count that follows count, by the same rule.
+qlonglong NextCount(qlonglong count);

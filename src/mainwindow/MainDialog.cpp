@@ -4,10 +4,12 @@
 
 #include "freeing/CountUp.h"
 #include "freeing/DialogWarning.h"
+#include "freeing/PendingCountUp.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "mainwindow/SteadyFigureWidth.h"
 #include "platform/Global.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
@@ -65,6 +67,11 @@ MainDialog::MainDialog(QWidget* parent)
     // width, which knows nothing of a picture: without a floor the chart's
     // top and bottom were cut off.
     ui->labelPieChart->setMinimumSize(PieChartSize, PieChartSize);
+    // A figure whose text changes width would move its neighbours and
+    // resize the window on every other sample.
+    for (QLabel* figure : {ui->labelFree, ui->labelWired, ui->labelActive, ui->labelInactive, ui->labelUsed,
+                           ui->labelTotal})
+        new SteadyFigureWidth(figure);
 
     worker = new WorkerThread(this);
     ConnectWorker();
@@ -89,7 +96,10 @@ MainDialog::~MainDialog()
     Abort();
     QSettings settings;
     settings.setValue(MainWindowKey::Warning, bNoWarning);
-    settings.setValue(MainWindowKey::Position, pos());
+    // Wayland places windows itself and tells no client where: the position
+    // of the last X11 session is kept for the next.
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        settings.setValue(MainWindowKey::Position, pos());
     delete ui;
 }
 
@@ -103,7 +113,8 @@ void MainDialog::RestoreState()
     if (position.x() != 0 || position.y() != 0)
         move(FrameInside(QRect(position, sizeHint()), AvailableAreaAt(position)));
 
-    if (CountUp(RunCounterKey::StartCount) > StartsBeforeFeedback)
+    const auto* starts = new PendingCountUp(RunCounterKey::StartCount, this);
+    if (starts->Before() > StartsBeforeFeedback)
         QTimer::singleShot(FeedbackDelayAfterStart, this, &MainDialog::RemindFeedback);
 }
 
@@ -192,10 +203,16 @@ void MainDialog::UpdateStats(bool bForce)
                                      timerUpdate.interval() / 2),
               stats);
 
-    const auto show = [this](QLabel* label, const QString& byteKey, const QString& textKey) {
+    // Most figures stay as they were from one sample to the next; only a
+    // changed text is worth a repaint.
+    const auto showText = [](QLabel* label, const QString& text) {
+        if (label->text() != text)
+            label->setText(text);
+    };
+    const auto show = [this, &showText](QLabel* label, const QString& byteKey, const QString& textKey) {
         const QString text = FormatSizeString(stats.value(byteKey).toLongLong());
         stats[textKey] = text;
-        label->setText(text);
+        showText(label, text);
     };
     show(ui->labelFree, StatsKey::Free, StatsKey::FormattedFree);
     show(ui->labelInactive, StatsKey::Inactive, StatsKey::FormattedInactive);
@@ -203,15 +220,19 @@ void MainDialog::UpdateStats(bool bForce)
     show(ui->labelWired, StatsKey::Wired, StatsKey::FormattedWired);
 
     const qint64 used = stats.value(StatsKey::Used).toLongLong();
-    ui->labelUsed->setText(FormatSizeString(used));
-    ui->labelTotal->setText(FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
+    showText(ui->labelUsed, FormatSizeString(used));
+    showText(ui->labelTotal, FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
 
     if (bForce || isVisible()) {
-        // Most samples move no slice by a sixteenth of a degree; handing the
-        // label the same picture again would cost a relayout and a repaint.
-        const QPixmap chart = CreatePieChart();
-        if (chart.toImage() != ui->labelPieChart->pixmap().toImage())
-            ui->labelPieChart->setPixmap(chart);
+        // The chart shows its four spans and nothing else, and most samples
+        // move no slice by a sixteenth of a degree.
+        const QList<int> spans = PieSliceSpans(stats);
+        const qreal ratio = devicePixelRatioF();
+        if (ui->labelPieChart->pixmap().isNull() || spans != chartSpans || ratio != chartRatio) {
+            ui->labelPieChart->setPixmap(CreatePieChart());
+            chartSpans = spans;
+            chartRatio = ratio;
+        }
     }
 
     emit StatsUpdated(stats);

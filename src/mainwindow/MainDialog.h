@@ -3,6 +3,7 @@
 #include "stats/StatsMap.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPoint>
 #include <QRectF>
 #include <QTimer>
@@ -82,4 +83,7 @@ private:
     QTimer timerUpdate;
     QMovie* movieWait = nullptr;
     RunState runState = RunState::Idle;
+    // What the chart on the label was drawn from.
+    QList<int> chartSpans;
+    qreal chartRatio = 0;
 };

@@ -27,12 +27,17 @@ TrayHost::~TrayHost()
     Stop();
 }
 
-bool TrayHost::Start()
+bool TrayHost::Start(const QString& tint)
 {
     trayer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                            QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                            QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120")});
+    QStringList arguments{QStringLiteral("--edge"),      QStringLiteral("top"),   QStringLiteral("--align"),
+                          QStringLiteral("right"),       QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                          QStringLiteral("--width"),     QStringLiteral("120")};
+    // Fully tinted, the transparent panel shows nothing of the root window.
+    if (!tint.isEmpty())
+        arguments << QStringLiteral("--transparent") << QStringLiteral("true") << QStringLiteral("--alpha")
+                  << QStringLiteral("0") << QStringLiteral("--tint") << tint;
+    trayer.start(QStringLiteral("trayer"), arguments);
     if (!trayer.waitForStarted(ToolLimitMilliseconds))
         return false;
     const QDeadlineTimer deadline(ToolLimitMilliseconds);
@@ -86,7 +91,7 @@ bool HasMenuOpen(qint64 processId)
     return false;
 }
 
-bool ClickInto(const QString& window)
+bool ClickInto(const QString& window, int button)
 {
     static const QRegularExpression figure(QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
     QMap<QString, int> geometry;
@@ -98,7 +103,7 @@ bool ClickInto(const QString& window)
     const int y = geometry[QStringLiteral("Absolute upper-left Y")] + geometry[QStringLiteral("Height")] / 2;
     bool succeeded = false;
     ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                           QStringLiteral("click"), QStringLiteral("1")},
+                                           QStringLiteral("click"), QString::number(button)},
                &succeeded);
     return succeeded;
 }

@@ -10,8 +10,9 @@ class TrayHost
 public:
     ~TrayHost();
 
-    // True once the tray's panel is on the screen.
-    bool Start();
+    // True once the tray's panel is on the screen, painted in tint (as
+    // 0xRRGGBB) when one is given, or in the desktop theme's colour.
+    bool Start(const QString& tint = QString());
     void Stop();
 
     // The window of the copy with this process id that the tray holds, or an
@@ -29,8 +30,8 @@ QString AwaitEmbeddedIcon(const TrayHost& tray, QProcess* copy);
 // Whether the copy has a pop-up, such as a menu, open.
 bool HasMenuOpen(qint64 processId);
 
-// Clicks with the left button into the middle of a window.
-bool ClickInto(const QString& window);
+// Clicks with a button, the left one unless told, into the middle of a window.
+bool ClickInto(const QString& window, int button = 1);
 
 // Types keys, in xdotool's names, into whatever has the keyboard.
 bool TypeKeys(const QStringList& keys);

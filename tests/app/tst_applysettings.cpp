@@ -2,7 +2,7 @@
 #include "app/MainWindowFlags.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
-#include "app/TrayIconPicture.h"
+#include "tray/TrayIconPicture.h"
 #include "FakeResource.h"
 #include "dialogs/DialogPreferences.h"
 #include "freeing/RunCounterKeys.h"

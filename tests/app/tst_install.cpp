@@ -152,7 +152,7 @@ void TestInstall::linkedProgramStartsAndASecondStartReachesIt()
     sandbox->SetProgram(Installed(BundleProgram));
     QCOMPARE(EndOf(sandbox->Start()), QStringLiteral("exit 0"));
     QCOMPARE(first->state(), QProcess::Running);
-    QCOMPARE(sandbox->StoredStartCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
 }
 
 // The program finds its bundle through the link as the probe, a program in

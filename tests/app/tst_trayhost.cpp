@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,76 @@ namespace {
 // Long enough for two samples, one every 2 s.
 constexpr int TwoSamplesMilliseconds = 4500;
 constexpr int TrayLateMilliseconds = 3000;
+constexpr int NoTrayMilliseconds = 10000;
+constexpr int RightButton = 3;
+
+QString WindowId(quint64 window)
+{
+    return QStringLiteral("0x") + QString::number(window, 16);
+}
+
+// Puts a recorder in front of the bundle's interpreter: every script the
+// program runs, a memory sample among them, adds a line to the record.
+bool RecordInterpreterCalls(const ProgramSandbox& sandbox, const QString& record)
+{
+    const QString interpreter = sandbox.ResourcesFolder() + QStringLiteral("/osascript");
+    if (!QFile::rename(interpreter, interpreter + QStringLiteral(".real")))
+        return false;
+    QFile recorder(interpreter);
+    if (!recorder.open(QIODevice::WriteOnly))
+        return false;
+    recorder.write("#!/bin/sh\necho >> '" + QFile::encodeName(record) + "'\nexec \"$0.real\" \"$@\"\n");
+    recorder.close();
+    return recorder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Free and inactive 1 GiB each, active 1.5 GiB, wired 0.5 GiB, for every
+// script: the black-and-white chart is a white quarter on a black disc.
+bool AnswerWithQuarters(const ProgramSandbox& sandbox)
+{
+    QFile interpreter(sandbox.ResourcesFolder() + QStringLiteral("/osascript"));
+    if (!interpreter.remove() || !interpreter.open(QIODevice::WriteOnly))
+        return false;
+    interpreter.write("#!/bin/sh\ncat >/dev/null\nprintf 'Pages free: 262144.\\rPages speculative: 0.\\r"
+                      "Pages inactive: 262144.\\rPages active: 393216.\\rPages wired down: 131072.\\n'\n");
+    interpreter.close();
+    return interpreter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The contrast ratio of two colours as the web's accessibility guidelines
+// define it, from 1 to 21.
+double Contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The smallest rectangle around the pixels that stand out from the panel by
+// at least this contrast.
+QRect Outline(const QImage& shot, const QColor& panel, double contrast)
+{
+    QRect outline;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (Contrast(shot.pixelColor(x, y), panel) >= contrast)
+                outline |= QRect(x, y, 1, 1);
+        }
+    }
+    return outline;
+}
+
+int LineCount(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+}
 
 QImage Grab(const QString& window)
 {
@@ -74,7 +146,10 @@ private slots:
     void iconGetsIntoTheTray();
     void iconShowsTheChosenPicture_data();
     void iconShowsTheChosenPicture();
+    void iconReadsOnLightAndDarkPanels_data();
+    void iconReadsOnLightAndDarkPanels();
     void clickOpensTheMenuWhoseQuitEndsTheProgram();
+    void withoutATrayTheWindowOffersTheMenu();
     void hiddenAtStartUpShowsTheIconAlone();
 
 private:
@@ -130,6 +205,10 @@ void TestTrayHost::iconGetsIntoTheTray()
         const QString again = AwaitEmbeddedIcon(*tray, copy);
         QVERIFY2(again.startsWith(QLatin1String("0x")), qPrintable(again));
     }
+    // With the icon in a tray the window has no menu of its own.
+    QVERIFY(ClickInto(WindowId(MappedWindow(copy->processId())), RightButton));
+    QTest::qWait(500);
+    QVERIFY(!HasMenuOpen(copy->processId()));
     QCOMPARE(copy->state(), QProcess::Running);
 }
 
@@ -166,6 +245,49 @@ void TestTrayHost::iconShowsTheChosenPicture()
     QCOMPARE(copy->state(), QProcess::Running);
 }
 
+void TestTrayHost::iconReadsOnLightAndDarkPanels_data()
+{
+    QTest::addColumn<QVariantMap>("preferences");
+    QTest::addColumn<QString>("tint");
+    const QVariantMap glyph{{SettingsKey::PieChartIcon, false}};
+    const QVariantMap monoChart{{SettingsKey::MonoColor, true}};
+    QTest::newRow("glyph, light panel") << glyph << "0xececec";
+    QTest::newRow("glyph, dark panel") << glyph << "0x2b2b2b";
+    QTest::newRow("black-and-white chart, light panel") << monoChart << "0xececec";
+    QTest::newRow("black-and-white chart, dark panel") << monoChart << "0x2b2b2b";
+}
+
+// Whatever the panel, the picture's whole outline stands out from it at
+// 3:1 or more, not just a part of the picture.
+void TestTrayHost::iconReadsOnLightAndDarkPanels()
+{
+    QFETCH(QVariantMap, preferences);
+    QFETCH(QString, tint);
+    const QColor tinted(QStringLiteral("#") + tint.mid(2));
+    sandbox->StorePreferences(preferences);
+    QVERIFY(AnswerWithQuarters(*sandbox));
+    QVERIFY(tray->Start(tint));
+    QProcess* copy = sandbox->Start();
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    QTest::qWait(TwoSamplesMilliseconds);
+
+    const QImage shot = Grab(icon);
+    // The panel around the picture, as the tray blended it.
+    const QColor panel = shot.pixelColor(0, 0);
+    QVERIFY2(std::abs(panel.value() - tinted.value()) <= 2, qPrintable(panel.name()));
+    const QRect drawn = Outline(shot, panel, 1.1);
+    const QRect readable = Outline(shot, panel, 3.0);
+    QVERIFY2(drawn.width() >= 12 && drawn.height() >= 12,
+             qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+    QVERIFY2(readable.width() >= drawn.width() - 2 && readable.height() >= drawn.height() - 2,
+             qPrintable(QStringLiteral("%1 x %2 of %3 x %4 readable")
+                            .arg(readable.width())
+                            .arg(readable.height())
+                            .arg(drawn.width())
+                            .arg(drawn.height())));
+}
+
 void TestTrayHost::clickOpensTheMenuWhoseQuitEndsTheProgram()
 {
     QVERIFY(tray->Start());
@@ -186,6 +308,25 @@ void TestTrayHost::clickOpensTheMenuWhoseQuitEndsTheProgram()
         QSettings(sandbox->SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap();
     QCOMPARE(stored.value(SettingsKey::PieChartIcon), QVariant(true));
     QCOMPARE(stored.value(SettingsKey::HideAtStartUp), QVariant(false));
+}
+
+void TestTrayHost::withoutATrayTheWindowOffersTheMenu()
+{
+    const QString record = sandbox->Path(QStringLiteral("interpreter-calls"));
+    QVERIFY(RecordInterpreterCalls(*sandbox, record));
+    QProcess* copy = sandbox->Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    const int callsAtStart = LineCount(record);
+    QVERIFY(!copy->waitForFinished(NoTrayMilliseconds));
+    // A sample every 2 s.
+    QVERIFY2(LineCount(record) - callsAtStart >= 4, qPrintable(QString::number(LineCount(record) - callsAtStart)));
+
+    QVERIFY(ClickInto(WindowId(MappedWindow(copy->processId())), RightButton));
+    QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
+    // "Quit" is the last entry, as in the tray's menu.
+    QVERIFY(TypeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+    QCOMPARE(QSettings(sandbox->SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap().size(), 11);
 }
 
 void TestTrayHost::hiddenAtStartUpShowsTheIconAlone()

@@ -114,7 +114,7 @@ void TestFeedback::startCount()
     QSettings().setValue(RunCounterKey::StartCount, stored);
 
     MainDialog window;
-    QCOMPARE(Stored(RunCounterKey::StartCount), after);
+    QTRY_COMPARE(Stored(RunCounterKey::StartCount), after);
     if (asked) {
         QTRY_COMPARE_WITH_TIMEOUT(watcher->shown, QStringList{FeedbackTitle}, 10000);
     } else {

@@ -47,6 +47,12 @@ mode_t Mode(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+ino_t Inode(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 QStringList Entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -255,12 +261,18 @@ void OsascriptLoginItemsTest::addingAgainLeavesOneEntry()
     QVERIFY(desktop.IsValid());
     const QString bundle = desktop.Path(QStringLiteral("apps/Kestrova.app"));
     QVERIFY(MakeBundle(bundle));
+    ino_t first = 0;
     for (int time = 0; time < 3; ++time) {
         const std::optional<InterpreterRun> run = desktop.Add(bundle.toUtf8());
         QVERIFY(run);
         QCOMPARE(run->errors, QByteArray());
         QCOMPARE(run->exitCode, 0);
+        // Each start asks again; the same entry is not written again.
+        if (time == 0)
+            first = Inode(desktop.Entry());
+        QCOMPARE(Inode(desktop.Entry()), first);
     }
+    QVERIFY(first != 0);
     QCOMPARE(Entries(desktop.Autostart()), QStringList{EntryName});
 }
 

@@ -214,7 +214,8 @@ void TestSingleInstance::quitOptionWithAnotherArgumentRuns()
     QProcess* copy = sandbox->Start({QStringLiteral("-q"), QStringLiteral("later")});
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     QCOMPARE(copy->state(), QProcess::Running);
-    QCOMPARE(sandbox->StoredStartCount(), 1);
+    // Counted once the window is on the screen.
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
 }
 
 void TestSingleInstance::startAfterKilledCopyTakesOver()

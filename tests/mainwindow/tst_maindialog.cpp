@@ -5,6 +5,12 @@
 #include "stats/StatsMap.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTranslator>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -75,6 +81,74 @@ void Leave(MainDialog& window)
     QApplication::sendEvent(&window, &leave);
 }
 
+// The settings file itself: what a crash would leave.
+int StartCountOnDisk()
+{
+    QFile file(QSettings().fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const auto match = QRegularExpression(QStringLiteral("^StartCount=(\\d+)$"), QRegularExpression::MultilineOption)
+                           .match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QByteArray Report(qlonglong freePages, qlonglong inactivePages, qlonglong activePages, qlonglong wiredPages)
+{
+    return "Pages free: " + QByteArray::number(freePages) + ".\rPages inactive: " + QByteArray::number(inactivePages)
+           + ".\rPages active: " + QByteArray::number(activePages) + ".\rPages wired down: "
+           + QByteArray::number(wiredPages) + ".\n";
+}
+
+// Counts the paintings of every label of a window.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& window)
+    {
+        for (QLabel* label : window.findChildren<QLabel*>())
+            label->installEventFilter(this);
+    }
+    QStringList Painted() const
+    {
+        QStringList names = painted.values();
+        names.sort();
+        return names;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched->objectName());
+        return false;
+    }
+
+private:
+    QSet<QString> painted;
+};
+
+QMap<QString, QRect> LabelGeometries(const QWidget& window)
+{
+    QMap<QString, QRect> geometries;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        geometries.insert(label->objectName(), label->geometry());
+    return geometries;
+}
+
+void SettleLayoutAndPaint()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(20);
+    }
+}
+
+QString StyleSheet()
+{
+    QFile sheet(QStringLiteral(":/mac.qss"));
+    return sheet.open(QIODevice::ReadOnly) ? QString::fromLatin1(sheet.readAll()) : QString();
+}
+
 }
 
 class TestMainDialog : public QObject
@@ -97,6 +171,11 @@ private slots:
     void releaseInTheSquareHides();
     void styleChoosesOneWaitIndicator();
     void stateSurvivesARestart();
+    void startCountWaitsForTheWindow_data();
+    void figuresKeepTheirPlaces_data();
+    void figuresKeepTheirPlaces();
+    void chartIsDrawnOnlyForNewSpans();
+    void startCountWaitsForTheWindow();
     void positionOnNoScreenFallsBackToThePrimary_data();
     void positionOnNoScreenFallsBackToThePrimary();
 
@@ -327,12 +406,129 @@ void TestMainDialog::stateSurvivesARestart()
     {
         MainDialog window;
         QCOMPARE(window.pos(), QPoint(0, 250));
-        QCOMPARE(QSettings().value(RunCounterKey::StartCount).toInt(), 16);
+        QTRY_COMPARE(QSettings().value(RunCounterKey::StartCount).toInt(), 16);
         window.move(123, 45);
     }
     QSettings settings;
     QCOMPARE(settings.value(MainWindowKey::Position).toPoint(), QPoint(123, 45));
     QCOMPARE(settings.value(MainWindowKey::Warning).toBool(), true);
+}
+
+void TestMainDialog::startCountWaitsForTheWindow_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown at start-up") << true;
+    QTest::newRow("hidden at start-up") << false;
+}
+
+// Writing the settings flushes them to the disk, which must not hold back
+// the window: the count goes out once the window is on the screen, or once
+// start-up is over when the window stays hidden.
+void TestMainDialog::startCountWaitsForTheWindow()
+{
+    QFETCH(bool, shown);
+    QSettings().setValue(RunCounterKey::StartCount, 4);
+    QCOMPARE(StartCountOnDisk(), 4);
+
+    MainDialog window;
+    window.setVisible(shown);
+    QCOMPARE(StartCountOnDisk(), 4);
+    if (shown) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isVisible());
+    }
+    QTRY_COMPARE(StartCountOnDisk(), 5);
+}
+
+void TestMainDialog::figuresKeepTheirPlaces_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    // Only the free figure changes, and with it the total.
+    const QByteArray fewKilobytes = Report(1, 300000, 400000, 75000);
+    const QByteArray mostMegabytes = Report(262143, 300000, 400000, 75000);
+    const QByteArray noBytes = Report(0, 300000, 400000, 75000);
+    const QByteArray manyGigabytes = Report(250000000, 300000, 400000, 75000);
+    for (const QString& language : {QStringLiteral("en_US"), QStringLiteral("de_DE")}) {
+        QTest::addRow("%s, kilobytes to the longest megabytes", qPrintable(language))
+            << language << fewKilobytes << mostMegabytes;
+        QTest::addRow("%s, bytes to gigabytes", qPrintable(language)) << language << noBytes << manyGigabytes;
+        QTest::addRow("%s, gigabytes to kilobytes", qPrintable(language)) << language << manyGigabytes << fewKilobytes;
+    }
+}
+
+// A figure whose text changes width moves nothing: the window keeps its
+// size, every label its place, and only the labels whose text changed are
+// painted again.
+void TestMainDialog::figuresKeepTheirPlaces()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QTranslator translator;
+    const QString resources = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
+    QVERIFY(language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources));
+    QCoreApplication::installTranslator(&translator);
+    QLocale::setDefault(QLocale(language));
+    const auto restore = qScopeGuard([&translator] {
+        QCoreApplication::removeTranslator(&translator);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        qApp->setStyleSheet(QString());
+    });
+
+    QVERIFY(WriteResource(QStringLiteral("report"), before));
+    MainDialog window;
+    // As at start-up: the style sheet, with its larger font, comes after
+    // the window is built.
+    qApp->setStyleSheet(StyleSheet());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SettleLayoutAndPaint();
+    const QString freeBefore = LabelText(window, "labelFree");
+    const QSize size = window.size();
+    const QMap<QString, QRect> geometries = LabelGeometries(window);
+
+    PaintCounter counter(window);
+    QVERIFY(WriteResource(QStringLiteral("report"), after));
+    window.UpdateStats();
+    SettleLayoutAndPaint();
+    QVERIFY(LabelText(window, "labelFree") != freeBefore);
+    QCOMPARE(window.size(), size);
+    QCOMPARE(LabelGeometries(window), geometries);
+    QCOMPARE(counter.Painted(), (QStringList{QStringLiteral("labelFree"), QStringLiteral("labelPieChart"),
+                                             QStringLiteral("labelTotal")}));
+    // Nothing is cut off.
+    for (const char* name : {"labelFree", "labelWired", "labelActive", "labelInactive", "labelUsed", "labelTotal"}) {
+        const QLabel* label = window.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(), name);
+    }
+}
+
+// Samples that move no slice by a sixteenth of a degree leave the chart as
+// it was drawn; a sample that moves one draws it again.
+void TestMainDialog::chartIsDrawnOnlyForNewSpans()
+{
+    QVERIFY(WriteResource(QStringLiteral("report"), Report(249980, 300020, 400000, 75000)));
+    MainDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.UpdateStats();
+    auto* chart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"));
+    const qint64 drawn = chart->pixmap().cacheKey();
+
+    // 20 pages of over a million move no slice, but change the text.
+    QVERIFY(WriteResource(QStringLiteral("report"), Report(250000, 300000, 400000, 75000)));
+    const QString freeBefore = LabelText(window, "labelFree");
+    window.UpdateStats();
+    QVERIFY(LabelText(window, "labelFree") != freeBefore);
+    QCOMPARE(chart->pixmap().cacheKey(), drawn);
+
+    QVERIFY(WriteResource(QStringLiteral("report"), Report(500000, 50000, 400000, 75000)));
+    window.UpdateStats();
+    QVERIFY(chart->pixmap().cacheKey() != drawn);
 }
 
 void TestMainDialog::positionOnNoScreenFallsBackToThePrimary_data()

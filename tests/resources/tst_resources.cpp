@@ -217,7 +217,7 @@ private slots:
     void glyphHasSoftEdgesAndAHole_data();
     void glyphHasSoftEdgesAndAHole();
     void glyphDarkensTowardsTheBottom();
-    void invertedGlyphIsTheSameShapeInWhite();
+    void invertedGlyphIsTheSameShapeInOppositeTones();
     void pictureIsInColourOnATransparentGround();
     void waitIndicatorStructure_data();
     void waitIndicatorStructure();
@@ -323,7 +323,7 @@ void TestResources::glyphDarkensTowardsTheBottom()
     QVERIFY2(top > bottom + 30 && top < 128, qPrintable(u"top grey %1"_s.arg(top)));
 }
 
-void TestResources::invertedGlyphIsTheSameShapeInWhite()
+void TestResources::invertedGlyphIsTheSameShapeInOppositeTones()
 {
     const QImage glyph = QImage(u":/app16.png"_s).convertToFormat(QImage::Format_ARGB32);
     const QImage inverted = QImage(u":/app16_invert.png"_s).convertToFormat(QImage::Format_ARGB32);
@@ -332,8 +332,11 @@ void TestResources::invertedGlyphIsTheSameShapeInWhite()
         for (int x = 0; x < glyph.width(); ++x) {
             const QRgb pixel = inverted.pixel(x, y);
             QCOMPARE(qAlpha(pixel), qAlpha(glyph.pixel(x, y)));
-            if (qAlpha(pixel) > 0)
-                QCOMPARE(QColor(pixel).rgb(), qRgb(255, 255, 255));
+            // White where the glyph is dark, dark where its outline is light.
+            if (qAlpha(pixel) == 255 && qGray(glyph.pixel(x, y)) < 96)
+                QVERIFY(qGray(pixel) > 160);
+            if (qAlpha(pixel) == 255 && qGray(glyph.pixel(x, y)) > 200)
+                QVERIFY(qGray(pixel) < 96);
         }
     }
 }

@@ -1,5 +1,8 @@
 """The 16 x 16 menu-bar glyph: a chip with three pins on each side and a
-pie-shaped hole, drawn as grey plus alpha."""
+pie-shaped hole, drawn as grey plus alpha, within a thin outline of the
+opposite tone so that it reads on dark panels as well as light ones."""
+
+import math
 
 from raster import (circle_distance, clamp, clockwise_angle_from_top, coverage_map, lerp,
                     rounded_rect_distance)
@@ -17,6 +20,12 @@ _HOLE_RADIUS = 3.25
 # even at 16 pixels, where a free-standing slice blurs into a dot.
 _SOLID_QUARTER_DEGREES = (0.0, 90.0)
 _TOP_GREY, _BOTTOM_GREY = 84.0, 14.0
+# On a light panel the light outline all but vanishes; on a #2b2b2b one it
+# stands out at more than ten to one.
+_OUTLINE_WIDTH = 0.7
+_LIGHT_OUTLINE_GREY = 224.0
+_DARK_OUTLINE_GREY = 40.0
+_OUTLINE_DIRECTIONS = 16
 
 
 def _in_body(x, y):
@@ -43,21 +52,41 @@ def _inside(x, y):
     return (_in_body(x, y) or _in_pin(x, y)) and not _in_hole(x, y)
 
 
+def _outlined(x, y):
+    # The shape grown by the outline's width, the hole shrunk by it.
+    return _inside(x, y) or any(
+        _inside(x + _OUTLINE_WIDTH * math.cos(angle), y + _OUTLINE_WIDTH * math.sin(angle))
+        for angle in (2.0 * math.pi * step / _OUTLINE_DIRECTIONS for step in range(_OUTLINE_DIRECTIONS)))
+
+
 def glyph_alpha():
-    return [[round(value * 255) for value in row]
-            for row in coverage_map(SIZE, SIZE, _SAMPLES, _inside)]
+    """The glyph's coverage and its outline's, each row by row in 0..1."""
+    return (coverage_map(SIZE, SIZE, _SAMPLES, _inside), coverage_map(SIZE, SIZE, _SAMPLES, _outlined))
 
 
-def dark_glyph_rows(alpha):
-    """Grey plus alpha rows, dark grey at the top fading to near-black at the
-    bottom."""
-    _, top, _, bottom = _BODY
+def _rows(coverage, glyph_grey, outline_grey):
+    glyph, outline = coverage
     rows = []
-    for y, alpha_row in enumerate(alpha):
-        grey = round(lerp(_TOP_GREY, _BOTTOM_GREY, clamp((y + 0.5 - top) / (bottom - top))))
-        rows.append(bytes(value for a in alpha_row for value in (grey, a)))
+    for y, (glyph_row, outline_row) in enumerate(zip(glyph, outline)):
+        row = bytearray()
+        for a_glyph, a_outline in zip(glyph_row, outline_row):
+            # The glyph painted over its outline.
+            a_under = a_outline * (1.0 - a_glyph)
+            alpha = a_glyph + a_under
+            grey = (glyph_grey(y) * a_glyph + outline_grey * a_under) / alpha if alpha > 0.0 else 0.0
+            row += bytes((round(grey), round(alpha * 255)))
+        rows.append(bytes(row))
     return rows
 
 
-def white_glyph_rows(alpha):
-    return [bytes(value for a in alpha_row for value in (255, a)) for alpha_row in alpha]
+def dark_glyph_rows(coverage):
+    """Grey plus alpha rows, dark grey at the top fading to near-black at the
+    bottom, outlined in light grey."""
+    _, top, _, bottom = _BODY
+    return _rows(coverage, lambda y: lerp(_TOP_GREY, _BOTTOM_GREY, clamp((y + 0.5 - top) / (bottom - top))),
+                 _LIGHT_OUTLINE_GREY)
+
+
+def white_glyph_rows(coverage):
+    """The same shape in white, outlined in dark grey."""
+    return _rows(coverage, lambda y: 255.0, _DARK_OUTLINE_GREY)

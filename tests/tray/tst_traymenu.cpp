@@ -2,7 +2,8 @@
 #include "MyAppTest.h"
 #include "app/MyApp.h"
 #include "app/SettingsKeys.h"
-#include "app/TrayIconPicture.h"
+#include "tray/TrayIconPicture.h"
+#include "tray/TrayMenu.h"
 #include "dialogs/DialogAbout.h"
 #include "mainwindow/MainDialog.h"
 
@@ -29,19 +30,19 @@ Window* TopLevel()
     return nullptr;
 }
 
-QSystemTrayIcon* TrayIcon()
+QSystemTrayIcon* SystemTrayIcon()
 {
     return qApp->findChild<QSystemTrayIcon*>();
 }
 
-QMenu* TrayMenu()
+QMenu* ContextMenu()
 {
-    return TrayIcon() ? TrayIcon()->contextMenu() : nullptr;
+    return SystemTrayIcon() ? SystemTrayIcon()->contextMenu() : nullptr;
 }
 
 QAction* Entry(const QString& text)
 {
-    for (QAction* action : TrayMenu()->actions()) {
+    for (QAction* action : ContextMenu()->actions()) {
         if (action->text() == text)
             return action;
     }
@@ -70,6 +71,7 @@ private slots:
     void statisticsEntriesShowTheMainWindow();
     void aboutShowsTheAboutDialogAlone();
     void clickOnTheIconOpensTheMenu();
+    void windowOffersTheEntriesWhileNoTrayShowsThem();
     void sampleDrawsTheChosenChart();
     void quitEndsTheEventLoop();
 };
@@ -81,35 +83,35 @@ void TestTrayMenu::initTestCase()
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::MonoColor, true}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
-    QVERIFY(TrayIcon());
-    QVERIFY(TrayMenu());
+    QVERIFY(SystemTrayIcon());
+    QVERIFY(ContextMenu());
     QVERIFY(TopLevel<MainDialog>());
     QVERIFY(TopLevel<DialogAbout>());
 }
 
 void TestTrayMenu::iconShowsTheGlyphUntilTheFirstChart()
 {
-    QVERIFY(TrayIcon()->isVisible());
-    QCOMPARE(TrayIcon()->toolTip(), QStringLiteral("Kestrova"));
-    QCOMPARE(Picture(TrayIcon()->icon()), Picture(GlyphIcon()));
+    QVERIFY(SystemTrayIcon()->isVisible());
+    QCOMPARE(SystemTrayIcon()->toolTip(), QStringLiteral("Kestrova"));
+    QCOMPARE(Picture(SystemTrayIcon()->icon()), Picture(GlyphIcon()));
 }
 
 void TestTrayMenu::menuListsFiguresThenCommands()
 {
     QStringList entries;
-    for (const QAction* action : TrayMenu()->actions())
+    for (const QAction* action : ContextMenu()->actions())
         entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
     // The figures are those of the main window's first sample.
     QCOMPARE(entries, (QStringList{"Free: 1.00 GB", "Wired: 512.0 MB", "Active: 1.50 GB", "Inactive: 1.00 GB", "---",
                                    "Free Memory Now!", "---", "Kestrova Preferences...", "About Kestrova", "---",
                                    "Quit"}));
     for (int entry = 0; entry < 4; ++entry)
-        QVERIFY(!TrayMenu()->actions().at(entry)->icon().isNull());
+        QVERIFY(!ContextMenu()->actions().at(entry)->icon().isNull());
 }
 
 void TestTrayMenu::commandsBelongToTheApplication()
 {
-    for (const QAction* action : TrayMenu()->actions()) {
+    for (const QAction* action : ContextMenu()->actions()) {
         if (!action->isSeparator())
             QCOMPARE(action->parent(), qApp);
     }
@@ -128,7 +130,7 @@ void TestTrayMenu::statisticsEntriesShowTheMainWindow()
 {
     QFETCH(QString, prefix);
     QAction* entry = nullptr;
-    for (QAction* action : TrayMenu()->actions()) {
+    for (QAction* action : ContextMenu()->actions()) {
         if (action->text().startsWith(prefix))
             entry = action;
     }
@@ -150,16 +152,31 @@ void TestTrayMenu::aboutShowsTheAboutDialogAlone()
 
 void TestTrayMenu::clickOnTheIconOpensTheMenu()
 {
-    QVERIFY(!TrayMenu()->isVisible());
-    emit TrayIcon()->activated(QSystemTrayIcon::Trigger);
-    QVERIFY(TrayMenu()->isVisible());
-    TrayMenu()->hide();
+    QVERIFY(!ContextMenu()->isVisible());
+    emit SystemTrayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(ContextMenu()->isVisible());
+    ContextMenu()->hide();
+}
+
+void TestTrayMenu::windowOffersTheEntriesWhileNoTrayShowsThem()
+{
+    auto* menu = qobject_cast<TrayMenu*>(ContextMenu());
+    QVERIFY(menu);
+    // Here the platform's tray is always there.
+    QCOMPARE(TopLevel<MainDialog>()->contextMenuPolicy(), Qt::DefaultContextMenu);
+    QWidget window;
+    menu->OfferIn(&window, true);
+    QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(window.actions(), menu->actions());
+    menu->OfferIn(&window, false);
+    QCOMPARE(window.contextMenuPolicy(), Qt::DefaultContextMenu);
+    QVERIFY(window.actions().isEmpty());
 }
 
 void TestTrayMenu::sampleDrawsTheChosenChart()
 {
     TopLevel<MainDialog>()->UpdateStats(true);
-    const QImage chart = Picture(TrayIcon()->icon());
+    const QImage chart = Picture(SystemTrayIcon()->icon());
     QCOMPARE(chart.size(), QSize(32, 32));
     QCOMPARE(chart.pixelColor(12, 8), QColor(Qt::white));
     QCOMPARE(chart.pixelColor(20, 20), QColor(Qt::black));
@@ -167,9 +184,9 @@ void TestTrayMenu::sampleDrawsTheChosenChart()
     QVERIFY(Entry(QStringLiteral("Free: 1.00 GB")));
 
     // The same figures again leave the tray the picture it has.
-    const qint64 shown = TrayIcon()->icon().cacheKey();
+    const qint64 shown = SystemTrayIcon()->icon().cacheKey();
     TopLevel<MainDialog>()->UpdateStats(true);
-    QCOMPARE(TrayIcon()->icon().cacheKey(), shown);
+    QCOMPARE(SystemTrayIcon()->icon().cacheKey(), shown);
 }
 
 void TestTrayMenu::quitEndsTheEventLoop()

@@ -1,10 +1,14 @@
-#include "app/TrayIconPicture.h"
+#include "tray/TrayIconPicture.h"
 
 #include "stats/PieChart.h"
 
 #include <QPainter>
 
 namespace {
+
+// Around the black ring, so that the black disc does not melt into a dark
+// panel; on a light one it all but vanishes.
+const QColor LightRim(224, 224, 224);
 
 QPixmap TransparentPixmap(int size)
 {
@@ -60,6 +64,8 @@ QPixmap RenderMonoTrayChart(const StatsMap& stats)
         painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        painter.setPen(QPen(LightRim, 1));
+        painter.drawEllipse(disc.adjusted(-0.5, -0.5, 0.5, 0.5));
     });
 }
 

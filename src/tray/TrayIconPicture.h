@@ -12,8 +12,9 @@ QIcon GlyphIcon();
 // thin black ring; the ring alone while there are no figures.
 QPixmap RenderColorTrayChart(const StatsMap& stats);
 
-// 32 x 32: the free share in white on a black disc within a black ring; the
-// ring alone while there are no figures.
+// 32 x 32: the free share in white on a black disc within a black ring,
+// and a light rim around it for dark panels; the rings alone while there
+// are no figures.
 QPixmap RenderMonoTrayChart(const StatsMap& stats);
 
 // What a sample shows in the tray: the chart that monoColor picks, or the

@@ -1,5 +1,5 @@
-#include "app/TrayChart.h"
-#include "app/TrayIconPicture.h"
+#include "tray/TrayChart.h"
+#include "tray/TrayIconPicture.h"
 #include "stats/StatsMap.h"
 
 #include <QImage>

@@ -1,0 +1,104 @@
+#include "tray/TrayIcon.h"
+
+#include "tray/StatusNotifierHostWatch.h"
+#include "tray/XEmbedTrayWatch.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace {
+
+// Only these desktops may have no tray yet, or one of either kind; elsewhere
+// the platform's tray is always there.
+bool TrayMayComeLate()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+}
+
+}
+
+TrayIcon::TrayIcon(const QIcon& picture, const QString& text, QObject* parent)
+    : QObject(parent)
+    , icon(picture)
+    , toolTip(text)
+{
+    if (!TrayMayComeLate()) {
+        Create(Kind::Platform);
+        shown = true;
+        return;
+    }
+    statusNotifierHost = new StatusNotifierHostWatch(this);
+    xembedTray = new XEmbedTrayWatch(this);
+    connect(statusNotifierHost, &StatusNotifierHostWatch::Changed, this, &TrayIcon::Follow);
+    connect(statusNotifierHost, &StatusNotifierHostWatch::HostAppeared, this, &TrayIcon::OnHostAppeared);
+    connect(xembedTray, &XEmbedTrayWatch::Changed, this, &TrayIcon::Follow);
+    Follow();
+}
+
+TrayIcon::~TrayIcon()
+{
+    // The icon's tray window goes before the application's platform does.
+    delete systemTrayIcon;
+}
+
+void TrayIcon::SetIcon(const QIcon& picture)
+{
+    icon = picture;
+    if (systemTrayIcon)
+        systemTrayIcon->setIcon(icon);
+}
+
+void TrayIcon::SetToolTip(const QString& text)
+{
+    toolTip = text;
+    if (systemTrayIcon)
+        systemTrayIcon->setToolTip(toolTip);
+}
+
+void TrayIcon::SetContextMenu(QMenu* menu)
+{
+    contextMenu = menu;
+    if (systemTrayIcon)
+        systemTrayIcon->setContextMenu(menu);
+}
+
+void TrayIcon::Follow()
+{
+    // Without the bus's answer a StatusNotifierItem tray may still be there.
+    if (!statusNotifierHost->IsKnown())
+        return;
+    if (kind == Kind::None) {
+        if (statusNotifierHost->IsThere())
+            Create(Kind::StatusNotifier);
+        else if (xembedTray->IsThere())
+            Create(Kind::XEmbed);
+    }
+    const bool nowShown = kind == Kind::StatusNotifier ? statusNotifierHost->IsThere()
+                          : kind == Kind::XEmbed       ? xembedTray->IsThere()
+                                                       : false;
+    if (nowShown != shown) {
+        shown = nowShown;
+        emit ShownChanged(shown);
+    }
+}
+
+void TrayIcon::OnHostAppeared()
+{
+    // A new host knows nothing of the items registered before it; a new
+    // item registers itself.
+    if (kind == Kind::StatusNotifier)
+        Create(Kind::StatusNotifier);
+    Follow();
+}
+
+void TrayIcon::Create(Kind chosen)
+{
+    delete systemTrayIcon;
+    kind = chosen;
+    systemTrayIcon = new QSystemTrayIcon(icon, this);
+    systemTrayIcon->setToolTip(toolTip);
+    systemTrayIcon->setContextMenu(contextMenu);
+    connect(systemTrayIcon, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+    systemTrayIcon->setVisible(true);
+}

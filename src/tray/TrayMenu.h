@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QMenu>
+
+class QAction;
+
+// The tray's menu: the four figures, then the program's commands. While no
+// tray shows it, a window can offer the same entries as its context menu.
+class TrayMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    // The figures in the order shown; the commands become children of
+    // owner, as the figures are.
+    TrayMenu(const QList<QAction*>& figures, QObject* owner);
+
+    // Puts the entries into window's context menu, or takes them out.
+    void OfferIn(QWidget* window, bool offered);
+
+signals:
+    void FreeMemoryChosen();
+    void PreferencesChosen();
+    void AboutChosen();
+    void QuitChosen();
+};

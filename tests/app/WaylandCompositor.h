@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// Debian's weston on its headless backend, a Wayland session without a
+// screen, for as long as it lives.
+class WaylandCompositor
+{
+public:
+    ~WaylandCompositor();
+
+    // True once clients can connect through runtimeDir's socket.
+    bool Start(const QString& runtimeDir);
+    // What WAYLAND_DISPLAY names for clients with that runtime folder.
+    QString SocketName() const;
+
+private:
+    QProcess weston;
+};
