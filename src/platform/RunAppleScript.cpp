@@ -6,12 +6,17 @@
 
 namespace {
 
-QString InterpreterPath()
+// Found once: the bundle does not move under a running program, and every
+// sample would otherwise clean the same path again.
+const QString& InterpreterPath()
 {
-    const QString configured = QStringLiteral(KESTROVA_SCRIPT_INTERPRETER);
-    if (QDir::isAbsolutePath(configured))
-        return configured;
-    return Global::ResourcesFolder() + QLatin1Char('/') + configured;
+    static const QString path = [] {
+        const QString configured = QStringLiteral(KESTROVA_SCRIPT_INTERPRETER);
+        if (QDir::isAbsolutePath(configured))
+            return configured;
+        return Global::ResourcesFolder() + QLatin1Char('/') + configured;
+    }();
+    return path;
 }
 
 bool StartInterpreter(ScriptProcess* process, const QString& script, ScriptProcess::Channel read)
