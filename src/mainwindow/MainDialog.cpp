@@ -84,9 +84,10 @@ MainDialog::MainDialog(QWidget* parent)
     RestoreState();
 
     // A compositing manager may start after the program, as at login, or
-    // stop and start again.
+    // stop and start again. The window is made anew once the X event that
+    // told of it has been handled, by Qt as well.
     connect(new SelectionOwnerWatch(Global::CompositorSelection, this), &SelectionOwnerWatch::Changed, this,
-            &MainDialog::FollowCompositor);
+            &MainDialog::FollowCompositor, Qt::QueuedConnection);
 
     timerAbort.setInterval(AbortInterval);
     timerHide.setInterval(HideInterval);
