@@ -1,6 +1,7 @@
 #include "ShellRunner.h"
 
 #include "common/FileDescriptorIo.h"
+#include "common/SpawnSetup.h"
 #include "vm_stat/Command.h"
 
 #include <cerrno>
@@ -132,25 +133,6 @@ std::string SpawnFailure(const char* what, int error)
 {
     return std::string(what) + ": " + std::strerror(error);
 }
-
-class SpawnSetup {
-public:
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
 
 int SetUp(SpawnSetup& setup, int outputFd)
 {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/prctl.h>
@@ -92,16 +93,31 @@ int Run(const AppleScript::DeleteLoginItem& statement)
     return 0;
 }
 
+// Named the same in the program that starts us.
+constexpr const char* kStarterVariable = "KESTROVA_INTERPRETER_STARTER";
+
 void EndOurGroup(int)
 {
     ::kill(0, SIGKILL);
 }
 
+// Whoever started us, when it said so; the commands we run need not know.
+pid_t TakeStarter()
+{
+    const char* named = std::getenv(kStarterVariable);
+    const pid_t starter = named ? static_cast<pid_t>(std::strtol(named, nullptr, 10)) : 0;
+    ::unsetenv(kStarterVariable);
+    return starter;
+}
+
 // Started as the leader of a process group of its own, as the program
 // starts it, the interpreter takes the commands it started along when it is
 // told to end or whoever started it dies, so that none of them lives on.
+// A starter that died before the signal was asked for is seen as a new
+// parent.
 void TieOurGroupToUs()
 {
+    const pid_t starter = TakeStarter();
     if (::getpgrp() != ::getpid())
         return;
     struct sigaction action {};
@@ -109,6 +125,8 @@ void TieOurGroupToUs()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (starter > 0 && ::getppid() != starter)
+        EndOurGroup(SIGTERM);
 }
 
 }

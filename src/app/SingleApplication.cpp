@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QThread>
 
 #include <unistd.h>
@@ -26,33 +25,16 @@ QString InstanceIdentity()
     return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
 }
 
-int RemainingMilliseconds(const QDeadlineTimer& deadline)
-{
-    return int(deadline.remainingTime());
-}
-
 // One attempt: true once the copy at address has confirmed frame.
 bool Deliver(const QByteArray& address, const QByteArray& frame, const QDeadlineTimer& deadline)
 {
-    const int descriptor = InstanceSocket::ConnectToOwnServer(address);
-    if (descriptor < 0)
+    const int socket = InstanceSocket::ConnectToOwnServer(address);
+    if (socket < 0)
         return false;
-    QLocalSocket socket;
-    if (!socket.setSocketDescriptor(descriptor)) {
-        ::close(descriptor);
-        return false;
-    }
-    socket.write(frame);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(RemainingMilliseconds(deadline)))
-            return false;
-    }
-    while (socket.bytesAvailable() == 0) {
-        if (!socket.waitForReadyRead(RemainingMilliseconds(deadline)))
-            return false;
-    }
-    char answer = 0;
-    return socket.getChar(&answer) && answer == InstanceConnection::Acknowledgement;
+    const bool confirmed = InstanceSocket::SendAll(socket, frame, deadline)
+                           && InstanceSocket::ReceiveByte(socket, deadline) == InstanceConnection::Acknowledgement;
+    ::close(socket);
+    return confirmed;
 }
 
 }

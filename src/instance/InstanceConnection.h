@@ -2,9 +2,8 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
-
-class QLocalSocket;
 
 // One later start talking to the running copy. Reading is asynchronous and
 // bounded in size and time, so a silent or flooding peer costs the event
@@ -14,8 +13,9 @@ class InstanceConnection : public QObject
     Q_OBJECT
 
 public:
-    // Takes ownership of socket.
-    InstanceConnection(QLocalSocket* socket, QObject* parent);
+    // socket: a connected, non-blocking socket that this object closes.
+    InstanceConnection(int socket, QObject* parent);
+    ~InstanceConnection() override;
 
     // The frame both sides speak: a 32-bit big-endian length, then UTF-8.
     // Whatever a later start says means "show the program", so a longer
@@ -30,8 +30,11 @@ signals:
 
 private:
     void ReadAvailable();
+    // Stops listening and has this object deleted; the socket goes with it.
+    void Drop();
 
-    QLocalSocket* socket;
+    int socket;
+    QSocketNotifier notifier;
     QByteArray buffer;
     QTimer patience;
 };

@@ -3,8 +3,6 @@
 #include "instance/InstanceConnection.h"
 #include "instance/InstanceSocket.h"
 
-#include <QLocalSocket>
-
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,13 +50,7 @@ void InstanceListener::Adopt(int peer)
     connections.removeIf([](const QPointer<InstanceConnection>& connection) { return connection.isNull(); });
     if (connections.size() >= MaximumConnections)
         DropOldest();
-    auto* peerSocket = new QLocalSocket;
-    if (!peerSocket->setSocketDescriptor(peer)) {
-        delete peerSocket;
-        ::close(peer);
-        return;
-    }
-    auto* connection = new InstanceConnection(peerSocket, this);
+    auto* connection = new InstanceConnection(peer, this);
     connect(connection, &InstanceConnection::received, this, &InstanceListener::received);
     connections.append(connection);
 }

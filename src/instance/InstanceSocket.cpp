@@ -1,8 +1,11 @@
 #include "instance/InstanceSocket.h"
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,6 +35,19 @@ bool ToSocketAddress(const QByteArray& address, sockaddr_un& socketAddress, sock
     const bool abstract = address.front() == '\0';
     length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(address.size()) + (abstract ? 0 : 1));
     return true;
+}
+
+// True once socket is ready for events, false at deadline or on an error.
+bool AwaitReady(int socket, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd watched{socket, events, 0};
+        const int result = ::poll(&watched, 1, int(deadline.remainingTime()));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
 }
 
 // A non-blocking socket at address that step has bound or connected, or -1
@@ -91,4 +107,37 @@ bool InstanceSocket::PeerIsOwnUser(int socket)
     socklen_t length = sizeof peer;
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer
         && peer.uid == ::geteuid();
+}
+
+bool InstanceSocket::SendAll(int socket, QByteArrayView data, const QDeadlineTimer& deadline)
+{
+    while (!data.isEmpty()) {
+        // A peer gone away is an answer, not a reason to die of SIGPIPE.
+        const ssize_t sent = ::send(socket, data.data(), size_t(data.size()), MSG_NOSIGNAL);
+        if (sent > 0) {
+            data = data.sliced(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(socket, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+std::optional<char> InstanceSocket::ReceiveByte(int socket, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = ::recv(socket, &byte, 1, 0);
+        if (got == 1)
+            return byte;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(socket, POLLIN, deadline))
+            continue;
+        return std::nullopt;
+    }
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+class QDeadlineTimer;
 
 // The stream sockets that copies of one user talk through. An address is a
 // file path, or, after a leading NUL, a name in Linux's abstract namespace,
@@ -17,5 +22,9 @@ int Listen(const QByteArray& address);
 // with errno set; EACCES when a server of another user answered there.
 int ConnectToOwnServer(const QByteArray& address);
 bool PeerIsOwnUser(int socket);
+
+// Blocking exchanges on a non-blocking socket, each given up at deadline.
+bool SendAll(int socket, QByteArrayView data, const QDeadlineTimer& deadline);
+std::optional<char> ReceiveByte(int socket, const QDeadlineTimer& deadline);
 
 }

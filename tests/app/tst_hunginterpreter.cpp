@@ -18,16 +18,23 @@ const QByteArray Report = "Pages free: 250000.\\rPages inactive: 300000.\\rPages
 // Shell lines that write down the interpreter's process id, then hang
 // with a child that hangs too, writing that one's down as well.
 const QByteArray HangWithAChild = "echo $$ >> \"$here/processes\"; sleep 300 & echo $! >> \"$here/processes\"; wait";
-// The interpreter hangs by itself.
-const QByteArray HangAlone = "echo $$ >> \"$here/processes\"; exec sleep 300";
+// The bundle's own interpreter hangs in a command: only it can tie itself to
+// the program's end.
+const QString OurInterpreter = QStringLiteral("osascript-ours");
+const QByteArray HangInOurInterpreter =
+    R"(echo $$ >> "$here/processes"; )"
+    R"(echo "do shell script \"echo \$\$ >> '$here/processes'; exec sleep 300\"" > "$here/hang"; )"
+    R"(exec "$here/osascript-ours" -l AppleScript < "$here/hang")";
 const QByteArray Answer = "printf '" + Report + "'";
 const QByteArray Succeed = "exit 0";
 
 // An interpreter in the sandbox's bundle that does onSample for the memory
-// report and onLoginItem for the login-item scripts.
+// report and onLoginItem for the login-item scripts; the bundle's own one is
+// kept beside it.
 bool InstallInterpreter(const ProgramSandbox& sandbox, const QByteArray& onSample, const QByteArray& onLoginItem)
 {
     const QString path = sandbox.ResourcesFolder() + QStringLiteral("/osascript");
+    QFile::rename(path, sandbox.ResourcesFolder() + QLatin1Char('/') + OurInterpreter);
     QFile::remove(path);
     QFile file(path);
     const QByteArray body = "#!/bin/sh\nhere=$(dirname \"$0\")\ncase \"$(cat)\" in\n*vm_stat*) " + onSample
@@ -121,7 +128,7 @@ void TestHungInterpreter::hungSamplesLeaveTheProgramAnswering()
 
 void TestHungInterpreter::killedProgramTakesItsInterpreterAlong()
 {
-    QVERIFY(InstallInterpreter(*sandbox, HangAlone, Succeed));
+    QVERIFY(InstallInterpreter(*sandbox, HangInOurInterpreter, Succeed));
     QProcess* copy = sandbox->Start();
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     QTRY_VERIFY(!StillRunning(Recorded(*sandbox)).isEmpty());

@@ -59,6 +59,8 @@ private slots:
     void keepsSplitBundlePathOffPath();
     void commandsEndWithTheInterpreter_data();
     void commandsEndWithTheInterpreter();
+    void runsOnlyWhileItsStarterLives_data();
+    void runsOnlyWhileItsStarterLives();
 };
 
 void OsascriptTest::parsesShellScript_data()
@@ -514,6 +516,35 @@ void OsascriptTest::commandsEndWithTheInterpreter()
     QTRY_VERIFY(HasEnded(command));
     parent.kill();
     parent.waitForFinished();
+}
+
+void OsascriptTest::runsOnlyWhileItsStarterLives_data()
+{
+    QTest::addColumn<QString>("starter");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("its parent") << QStringLiteral("$$") << true;
+    // What a reaper that took over from a starter already dead looks like.
+    QTest::newRow("not its parent") << QStringLiteral("$PPID") << false;
+}
+
+void OsascriptTest::runsOnlyWhileItsStarterLives()
+{
+    QFETCH(QString, starter);
+    QFETCH(bool, runs);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString marker = folder.filePath(QStringLiteral("ran"));
+
+    QProcess parent;
+    parent.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("KESTROVA_INTERPRETER_STARTER=%1 setsid \"$0\" -l AppleScript; echo $?").arg(starter),
+                  ResourcesFolder() + QStringLiteral("/osascript")});
+    parent.write("do shell script \"touch " + marker.toUtf8() + "\"");
+    parent.closeWriteChannel();
+    QVERIFY(parent.waitForFinished(10000));
+    QCOMPARE(parent.readAllStandardOutput().trimmed(), runs ? QByteArray("0") : QByteArray("137"));
+    QCOMPARE(QFile::exists(marker), runs);
 }
 
 QTEST_GUILESS_MAIN(OsascriptTest)

@@ -1,12 +1,15 @@
 #include "FakeResource.h"
 #include "ProcessProbe.h"
 #include "platform/Global.h"
+#include "platform/ScriptProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,8 @@ private slots:
     void noWaitReturnsAtOnceAndLeavesTheProcessToItsParent();
     void onlyTheFirstBurstIsRead();
     void standardErrorIsNotKept();
+    void outputBeyondAPipeBufferArrivesWhole();
+    void onlyTheStandardChannelsAreInherited();
     void missingInterpreterGivesEmptyText();
     void interpreterLeadsAProcessGroupOfItsOwn();
     void hungInterpreterIsKilledWithWhatItStarted();
@@ -90,11 +95,11 @@ void TestRunAppleScript::noWaitReturnsAtOnceAndLeavesTheProcessToItsParent()
     QVERIFY(InstallInterpreter("cat >/dev/null; sleep 30"));
     QObject parent;
     QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, false), QString());
-    const auto processes = parent.findChildren<QProcess*>();
+    const auto processes = parent.findChildren<ScriptProcess*>();
     QCOMPARE(processes.size(), 1);
-    QVERIFY(processes.first()->state() != QProcess::NotRunning);
+    QVERIFY(processes.first()->IsRunning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(parent.findChildren<QProcess*>().size(), 1);
+    QCOMPARE(parent.findChildren<ScriptProcess*>().size(), 1);
 }
 
 void TestRunAppleScript::onlyTheFirstBurstIsRead()
@@ -104,18 +109,37 @@ void TestRunAppleScript::onlyTheFirstBurstIsRead()
     QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, true), QStringLiteral("first"));
     // The waiting call hands its process to the event loop for deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(parent.findChildren<QProcess*>().isEmpty());
+    QVERIFY(parent.findChildren<ScriptProcess*>().isEmpty());
 }
 
 void TestRunAppleScript::standardErrorIsNotKept()
 {
     QVERIFY(InstallInterpreter("head -c 4000000 /dev/zero >&2; echo done"));
     QObject parent;
-    Global::RunAppleScript(QStringLiteral("ignored"), &parent, false);
-    QProcess* process = parent.findChild<QProcess*>();
-    QVERIFY(process->waitForFinished(10000));
-    QCOMPARE(process->readAllStandardError(), QByteArray());
-    QCOMPARE(process->readAllStandardOutput(), QByteArray("done\n"));
+    QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, true, 10000), QStringLiteral("done"));
+}
+
+void TestRunAppleScript::outputBeyondAPipeBufferArrivesWhole()
+{
+    QVERIFY(InstallInterpreter("cat >/dev/null; head -c 300000 /dev/zero | tr '\\000' x; echo end"));
+    QObject parent;
+    QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, true),
+             QString(300000, QLatin1Char('x')) + QStringLiteral("end"));
+}
+
+void TestRunAppleScript::onlyTheStandardChannelsAreInherited()
+{
+    QVERIFY(InstallInterpreter("cat >/dev/null; ls /proc/$$/fd | tr '\\n' ' '"));
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    QVERIFY(inheritable > 2);
+    QObject parent;
+    const QString descriptors = Global::RunAppleScript(QStringLiteral("ignored"), &parent, true);
+    ::close(inheritable);
+    // The shell keeps its script open on a descriptor of its own choosing.
+    const QStringList listed = descriptors.split(QLatin1Char(' '));
+    for (const QString& standard : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")})
+        QVERIFY2(listed.contains(standard), qPrintable(descriptors));
+    QVERIFY2(!listed.contains(QString::number(inheritable)), qPrintable(descriptors));
 }
 
 void TestRunAppleScript::missingInterpreterGivesEmptyText()
@@ -150,7 +174,7 @@ void TestRunAppleScript::hungInterpreterIsKilledWithWhatItStarted()
     QVERIFY(interpreter > 0 && child > 0);
     QTRY_VERIFY(HasEnded(interpreter));
     QTRY_VERIFY(HasEnded(child));
-    QTRY_VERIFY(parent.findChildren<QProcess*>().isEmpty());
+    QTRY_VERIFY(parent.findChildren<ScriptProcess*>().isEmpty());
 }
 
 void TestRunAppleScript::runToEnd_data()

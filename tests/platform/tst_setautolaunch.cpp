@@ -1,6 +1,7 @@
 #include "FakeResource.h"
 #include "LoginItemScripts.h"
 #include "platform/Global.h"
+#include "platform/ScriptProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,9 +53,9 @@ void TestSetAutoLaunch::waitsForTheInterpreterUnderTheApplication()
     const QString bundle = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../..")).absolutePath();
     QCOMPARE(ReadFile(resources + QStringLiteral("/script")), AddLoginItemScript(bundle.toUtf8()));
     QCOMPARE(ReadFile(resources + QStringLiteral("/arguments")), QByteArray("-l|AppleScript|"));
-    QCOMPARE(QCoreApplication::instance()->findChildren<QProcess*>().size(), 1);
+    QCOMPARE(QCoreApplication::instance()->findChildren<ScriptProcess*>().size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+    QVERIFY(QCoreApplication::instance()->findChildren<ScriptProcess*>().isEmpty());
 }
 
 void TestSetAutoLaunch::sendsScript_data()

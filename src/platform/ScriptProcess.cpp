@@ -1,0 +1,348 @@
+#include "platform/ScriptProcess.h"
+
+#include "common/SpawnSetup.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// How long a killed run is waited for before the event loop takes over.
+constexpr int KillWaitMilliseconds = 100;
+// A pause this long after output ends what the first output is.
+constexpr int BurstGapMilliseconds = 100;
+// Of a run read to its end, the last lines are what is wanted.
+constexpr qsizetype TailBytes = 16384;
+
+void CloseIfOpen(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// A descriptor of ours that landed on 0, 1 or 2 (we were started with one
+// closed) would be overwritten by the run's standard channels before use.
+int AboveStandardChannels(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// Standard input from a file in memory rather than a pipe: it needs no
+// feeding while the run starts, and a run that never reads it blocks no one.
+int InputFile(const QByteArray& input)
+{
+    int fd = AboveStandardChannels(::memfd_create("script", MFD_CLOEXEC));
+    if (fd < 0)
+        return -1;
+    qsizetype written = 0;
+    while (written < input.size()) {
+        const ssize_t n = ::write(fd, input.constData() + written, size_t(input.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        written += n;
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SetUp(SpawnSetup& setup, int inputFd, int outputFd, ScriptProcess::Channel read)
+{
+    posix_spawn_file_actions_t* actions = &setup.actions;
+    if (posix_spawn_file_actions_adddup2(actions, inputFd, STDIN_FILENO) != 0)
+        return false;
+    for (const auto& [channel, target] : {std::pair{ScriptProcess::Channel::StandardOutput, STDOUT_FILENO},
+                                          std::pair{ScriptProcess::Channel::StandardError, STDERR_FILENO}}) {
+        const int error = channel == read
+            ? posix_spawn_file_actions_adddup2(actions, outputFd, target)
+            : posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
+        if (error != 0)
+            return false;
+    }
+    // Descriptors that some library opened without close-on-exec stay ours.
+    if (posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1) != 0)
+        return false;
+
+    // Signals that we block or ignore are not the run's business.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    return posix_spawnattr_setpgroup(&setup.attributes, 0) == 0
+        && posix_spawnattr_setsigmask(&setup.attributes, &none) == 0
+        && posix_spawnattr_setsigdefault(&setup.attributes, &all) == 0
+        && posix_spawnattr_setflags(&setup.attributes,
+                                    POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)
+        == 0;
+}
+
+std::vector<std::string> EnvironmentWithStarter()
+{
+    const std::string starter = std::string(ScriptProcess::StarterVariable) + '=';
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, starter.c_str(), starter.size()) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back(starter + std::to_string(::getpid()));
+    return environment;
+}
+
+// This C library's declaration of the call is missing its C linkage.
+int ProcessHandle(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int MillisecondsLeft(QDeadlineTimer deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX));
+}
+
+}
+
+ScriptProcess::ScriptProcess(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ScriptProcess::~ScriptProcess()
+{
+    CloseOutput();
+    if (pid > 0 && !Reap()) {
+        KillGroup();
+        AwaitEnd(KillWaitMilliseconds);
+    }
+    CloseIfOpen(processFd);
+}
+
+bool ScriptProcess::Start(const QString& program, const QStringList& arguments, const QByteArray& input,
+                          Channel read)
+{
+    int inputFd = InputFile(input);
+    int pipeFds[2] = {-1, -1};
+    if (inputFd < 0 || (read != Channel::None && ::pipe2(pipeFds, O_CLOEXEC) != 0)) {
+        CloseIfOpen(inputFd);
+        return false;
+    }
+    pipeFds[0] = AboveStandardChannels(pipeFds[0]);
+    pipeFds[1] = AboveStandardChannels(pipeFds[1]);
+
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> argumentBytes{path};
+    for (const QString& argument : arguments)
+        argumentBytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = EnvironmentWithStarter();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    SpawnSetup setup;
+    const bool spawned = (read == Channel::None || (pipeFds[0] >= 0 && pipeFds[1] >= 0))
+        && SetUp(setup, inputFd, pipeFds[1], read)
+        && ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), envp.data()) == 0;
+    CloseIfOpen(inputFd);
+    CloseIfOpen(pipeFds[1]);
+    if (!spawned) {
+        pid = -1;
+        CloseIfOpen(pipeFds[0]);
+        return false;
+    }
+    outputFd = pipeFds[0];
+    if (outputFd >= 0)
+        ::fcntl(outputFd, F_SETFL, ::fcntl(outputFd, F_GETFL) | O_NONBLOCK);
+
+    processFd = ProcessHandle(pid);
+    if (processFd < 0) {
+        // Without a handle on its end the run could not be waited for.
+        KillGroup();
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        reaped = true;
+        CloseOutput();
+        return false;
+    }
+    return true;
+}
+
+bool ScriptProcess::IsRunning()
+{
+    return pid > 0 && !Reap();
+}
+
+QByteArray ScriptProcess::ReadFirstOutput(QDeadlineTimer deadline)
+{
+    bool gotSome = false;
+    while (outputFd >= 0) {
+        pollfd watched[] = {{outputFd, POLLIN, 0}, {reaped ? -1 : processFd, POLLIN, 0}};
+        int timeout = MillisecondsLeft(deadline);
+        if (gotSome)
+            timeout = timeout < 0 ? BurstGapMilliseconds : qMin(timeout, BurstGapMilliseconds);
+        const int ready = ::poll(watched, 2, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        if (watched[0].revents != 0) {
+            const Reading reading = ReadAvailable();
+            if (reading == Reading::EndOfData)
+                CloseOutput();
+            gotSome = gotSome || reading == Reading::Data;
+            continue;
+        }
+        // The run ended: what it left in the pipe is all it wrote.
+        while (ReadAvailable() == Reading::Data) {
+        }
+        break;
+    }
+    return output;
+}
+
+bool ScriptProcess::WaitForEnd(QDeadlineTimer deadline)
+{
+    for (;;) {
+        const bool ended = Reap();
+        if (outputFd >= 0) {
+            const Reading reading = ReadAvailable();
+            if (output.size() > 2 * TailBytes)
+                output.remove(0, output.size() - TailBytes);
+            if (reading == Reading::EndOfData)
+                CloseOutput();
+            if (reading == Reading::Data && !deadline.hasExpired())
+                continue;
+        }
+        if (ended)
+            return true;
+        pollfd watched[] = {{outputFd, POLLIN, 0}, {processFd, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, MillisecondsLeft(deadline));
+        if (ready < 0 && errno != EINTR)
+            return Reap();
+        if (ready == 0)
+            return Reap();
+    }
+}
+
+void ScriptProcess::Release()
+{
+    if (IsRunning()) {
+        KillGroup();
+        if (!AwaitEnd(KillWaitMilliseconds)) {
+            // Stuck in the kernel, as in a hung file system: reaped when the
+            // kernel lets it go.
+            connect(this, &ScriptProcess::Ended, this, &QObject::deleteLater);
+            LetRunOn();
+            return;
+        }
+    }
+    deleteLater();
+}
+
+void ScriptProcess::LetRunOn()
+{
+    if (endNotifier || !IsRunning())
+        return;
+    endNotifier = new QSocketNotifier(processFd, QSocketNotifier::Read, this);
+    connect(endNotifier, &QSocketNotifier::activated, this, [this] {
+        if (Reap())
+            emit Ended();
+    });
+}
+
+ScriptProcess::Reading ScriptProcess::ReadAvailable()
+{
+    char buffer[65536];
+    Reading reading = Reading::Nothing;
+    for (;;) {
+        const ssize_t n = ::read(outputFd, buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, n);
+            reading = Reading::Data;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return reading;
+        // The end, or an error that no later read would get past.
+        return reading == Reading::Data ? reading : Reading::EndOfData;
+    }
+}
+
+bool ScriptProcess::Reap()
+{
+    if (reaped || pid <= 0)
+        return true;
+    siginfo_t info {};
+    int result;
+    do
+        result = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG);
+    while (result < 0 && errno == EINTR);
+    if (result == 0 && info.si_pid == 0)
+        return false;
+    reaped = true;
+    exitedNormally = result == 0 && info.si_code == CLD_EXITED;
+    exitCode = info.si_status;
+    if (endNotifier)
+        endNotifier->setEnabled(false);
+    CloseIfOpen(processFd);
+    return true;
+}
+
+bool ScriptProcess::AwaitEnd(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!Reap()) {
+        pollfd watched{processFd, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, MillisecondsLeft(deadline));
+        if (ready == 0 || (ready < 0 && errno != EINTR))
+            return Reap();
+    }
+    return true;
+}
+
+// Only while the run is not reaped is its process group surely still its own.
+void ScriptProcess::KillGroup()
+{
+    if (reaped || pid <= 0)
+        return;
+    if (::kill(-pid, SIGKILL) != 0)
+        ::kill(pid, SIGKILL);
+}
+
+void ScriptProcess::CloseOutput()
+{
+    CloseIfOpen(outputFd);
+}

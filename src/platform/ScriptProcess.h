@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+// One run of the script interpreter, started without copying this large
+// program's address space: the run leads a process group of its own, gets
+// its input as standard input, has one output channel read through a pipe
+// and the other sent nowhere, and inherits no other descriptor of ours.
+// Whatever is left of a run when its object goes is killed with its group.
+class ScriptProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Channel { None, StandardOutput, StandardError };
+
+    // The variable that tells the interpreter which process started it, so
+    // that it can notice that this one died before it could tie itself to it.
+    static constexpr const char* StarterVariable = "KESTROVA_INTERPRETER_STARTER";
+
+    explicit ScriptProcess(QObject* parent);
+    ~ScriptProcess() override;
+
+    // False when the program could not be started.
+    bool Start(const QString& program, const QStringList& arguments, const QByteArray& input, Channel read);
+    bool IsRunning();
+
+    // Waits for the first output and takes it together with whatever
+    // follows it without a pause; the wait also ends with the run.
+    QByteArray ReadFirstOutput(QDeadlineTimer deadline);
+    // Waits for the run's end, reading meanwhile; false when the deadline
+    // came first. Of a long output only the tail is kept.
+    bool WaitForEnd(QDeadlineTimer deadline);
+    QByteArray Output() const { return output; }
+    bool ExitedWithSuccess() const { return reaped && exitedNormally && exitCode == 0; }
+
+    // Leaves the run to itself: it is reaped when it ends.
+    void LetRunOn();
+    // Kills a run still going, with its group, and deletes this object
+    // through the event loop once the run is reaped, which the call itself
+    // waits for only briefly.
+    void Release();
+
+signals:
+    void Ended();
+
+private:
+    enum class Reading { Data, EndOfData, Nothing };
+    Reading ReadAvailable();
+    bool Reap();
+    bool AwaitEnd(int milliseconds);
+    void KillGroup();
+    void CloseOutput();
+
+    pid_t pid = -1;
+    int processFd = -1;
+    int outputFd = -1;
+    bool reaped = false;
+    bool exitedNormally = false;
+    int exitCode = -1;
+    QByteArray output;
+    QSocketNotifier* endNotifier = nullptr;
+};
