@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
 #include "platform/Global.h"
+#include "platform/SelectionOwnerWatch.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
 #include "stats/StatsMap.h"
@@ -81,6 +82,12 @@ MainDialog::MainDialog(QWidget* parent)
     UpdateStats(true);
 
     RestoreState();
+
+    // A compositing manager may start after the program, as at login, or
+    // stop and start again. The window is made anew once the X event that
+    // told of it has been handled, by Qt as well.
+    connect(new SelectionOwnerWatch(Global::CompositorSelection, this), &SelectionOwnerWatch::Changed, this,
+            &MainDialog::FollowCompositor, Qt::QueuedConnection);
 
     timerAbort.setInterval(AbortInterval);
     timerHide.setInterval(HideInterval);
@@ -166,7 +173,13 @@ void MainDialog::SetStyle(int style)
     if (ui->labelWait->isVisible())
         movieWait->start();
 
-    SetTranslucent(style != 0 && Global::CompositorRunning());
+    darkStyle = style != 0;
+    FollowCompositor();
+}
+
+void MainDialog::FollowCompositor()
+{
+    SetTranslucent(darkStyle && Global::CompositorRunning());
 }
 
 // Without a compositor an alpha channel would only show what lay under the
@@ -177,6 +190,8 @@ void MainDialog::SetTranslucent(bool translucent)
         return;
     // The native window gets its alpha channel, or none, when it is made.
     const bool shown = isVisible();
+    const bool active = isActiveWindow();
+    const QPoint position = pos();
     if (testAttribute(Qt::WA_WState_Created)) {
         hide();
         destroy();
@@ -184,9 +199,16 @@ void MainDialog::SetTranslucent(bool translucent)
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     // Turning translucency on also turned off the window's own background.
     setAttribute(Qt::WA_NoSystemBackground, translucent);
-    // Only the preferences change the style: the keyboard stays with them.
-    if (shown)
+    if (!shown)
+        return;
+    // The new window takes the old one's frame and, only if that had it, the keyboard.
+    move(position);
+    if (active) {
+        setVisible(true);
+        activateWindow();
+    } else {
         ShowWithoutActivating(this);
+    }
 }
 
 void MainDialog::OnTimeOut()

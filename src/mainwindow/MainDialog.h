@@ -65,6 +65,7 @@ private:
     void ConnectWorker();
     void NoteNothingFreed();
     void ShowResult();
+    void FollowCompositor();
     void SetTranslucent(bool translucent);
 
     Ui_MainDialog* ui;
@@ -86,4 +87,5 @@ private:
     // What the chart on the label was drawn from.
     QList<int> chartSpans;
     qreal chartRatio = 0;
+    bool darkStyle = false;
 };

@@ -1,7 +1,7 @@
 #include "tray/TrayIcon.h"
 
+#include "platform/SelectionOwnerWatch.h"
 #include "tray/StatusNotifierHostWatch.h"
-#include "tray/XEmbedTrayWatch.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -29,10 +29,10 @@ TrayIcon::TrayIcon(const QIcon& picture, const QString& text, QObject* parent)
         return;
     }
     statusNotifierHost = new StatusNotifierHostWatch(this);
-    xembedTray = new XEmbedTrayWatch(this);
+    xembedTray = new SelectionOwnerWatch(QByteArrayLiteral("_NET_SYSTEM_TRAY_S"), this);
     connect(statusNotifierHost, &StatusNotifierHostWatch::Changed, this, &TrayIcon::Follow);
     connect(statusNotifierHost, &StatusNotifierHostWatch::HostAppeared, this, &TrayIcon::OnHostAppeared);
-    connect(xembedTray, &XEmbedTrayWatch::Changed, this, &TrayIcon::Follow);
+    connect(xembedTray, &SelectionOwnerWatch::Changed, this, &TrayIcon::Follow);
     Follow();
 }
 
@@ -71,11 +71,11 @@ void TrayIcon::Follow()
     if (kind == Kind::None) {
         if (statusNotifierHost->IsThere())
             Create(Kind::StatusNotifier);
-        else if (xembedTray->IsThere())
+        else if (xembedTray->IsOwned())
             Create(Kind::XEmbed);
     }
     const bool nowShown = kind == Kind::StatusNotifier ? statusNotifierHost->IsThere()
-                          : kind == Kind::XEmbed       ? xembedTray->IsThere()
+                          : kind == Kind::XEmbed       ? xembedTray->IsOwned()
                                                        : false;
     if (nowShown != shown) {
         shown = nowShown;

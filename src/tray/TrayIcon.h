@@ -7,8 +7,8 @@
 #include <QSystemTrayIcon>
 
 class QMenu;
+class SelectionOwnerWatch;
 class StatusNotifierHostWatch;
-class XEmbedTrayWatch;
 
 // The program's icon in the desktop's tray, whenever a tray comes and of
 // whichever kind. Qt decides once per process, at its first tray icon,
@@ -43,7 +43,7 @@ private:
     void Create(Kind kind);
 
     StatusNotifierHostWatch* statusNotifierHost = nullptr;
-    XEmbedTrayWatch* xembedTray = nullptr;
+    SelectionOwnerWatch* xembedTray = nullptr;
     QPointer<QSystemTrayIcon> systemTrayIcon;
     Kind kind = Kind::None;
     bool shown = false;

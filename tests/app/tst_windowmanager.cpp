@@ -43,8 +43,20 @@ quint64 OwnMainWindow()
     return MappedWindow(QCoreApplication::applicationPid());
 }
 
-// Opens the window from the menu and clicks it, as a user does before
-// typing into it; its id once it has the focus, or 0.
+// Its id once the window has the focus, or 0.
+quint64 FocusedInTime(quint64 id)
+{
+    const QDeadlineTimer deadline(SettleMilliseconds);
+    while (InputFocus() != id || ActiveWindow() != id) {
+        if (deadline.hasExpired())
+            return 0;
+        QTest::qWait(50);
+    }
+    return id;
+}
+
+// Opens the window from the menu and activates it, as a user does before
+// typing into it.
 quint64 ShownAndActive(QWidget* window)
 {
     qobject_cast<MyApp*>(qApp)->OnPreferences();
@@ -53,13 +65,18 @@ quint64 ShownAndActive(QWidget* window)
     const quint64 id = window->winId();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                   QString::number(id)});
-    const QDeadlineTimer deadline(SettleMilliseconds);
-    while (InputFocus() != id || ActiveWindow() != id) {
-        if (deadline.hasExpired())
-            return 0;
-        QTest::qWait(50);
-    }
-    return id;
+    return FocusedInTime(id);
+}
+
+// Clicks the window near its bottom left corner, clear of what it shows.
+quint64 Clicked(QWidget* window)
+{
+    const quint64 id = window->winId();
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                       QString::number(id), QStringLiteral("5"), QString::number(window->height() - 5),
+                       QStringLiteral("click"), QStringLiteral("1")});
+    return FocusedInTime(id);
 }
 
 bool PressKeys(const QString& keys)
@@ -88,6 +105,8 @@ private slots:
     void flagChangesKeepThePositionAndRaise();
     void styleChangesKeepThePositionAndTheFocus_data();
     void styleChangesKeepThePositionAndTheFocus();
+    void compositorChangesKeepTheFocus_data();
+    void compositorChangesKeepTheFocus();
     void anyChangeRaisesTheWindow();
     void preferencesCommandRaisesThePreferences();
     void preferencesCloseByKeyAndReopenWhereTheyWere_data();
@@ -263,6 +282,53 @@ void TestWindowManager::styleChangesKeepThePositionAndTheFocus()
     compositor.kill();
     compositor.waitForFinished();
     QTRY_VERIFY(!Global::CompositorRunning());
+}
+
+void TestWindowManager::compositorChangesKeepTheFocus_data()
+{
+    QTest::addColumn<bool>("mainWindowTypedInto");
+    QTest::newRow("the main window has the keyboard") << true;
+    QTest::newRow("the preferences have it") << false;
+}
+
+// A compositor that comes and goes makes the dark window anew, see-through
+// and solid again, without taking the keyboard.
+void TestWindowManager::compositorChangesKeepTheFocus()
+{
+    QFETCH(bool, mainWindowTypedInto);
+    MainDialog* mainWindow = TopLevel<MainDialog>();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    auto* preferences = TopLevel<DialogPreferences>();
+    const quint64 preferencesWindow = ShownAndActive(preferences);
+    QVERIFY(preferencesWindow);
+    preferences->findChild<QRadioButton*>(QStringLiteral("radioButtonStyleDark"))->click();
+    DeliverQueuedChanges();
+    if (mainWindowTypedInto)
+        QVERIFY(Clicked(mainWindow));
+    // The program, too, has to know before the compositor comes.
+    QTRY_VERIFY(mainWindowTypedInto ? mainWindow->isActiveWindow() : preferences->isActiveWindow());
+
+    QProcess compositor;
+    for (const bool composited : {true, false}) {
+        if (composited) {
+            compositor.start(QStringLiteral("xcompmgr"), {});
+            QVERIFY2(compositor.waitForStarted(), "xcompmgr is missing");
+        } else {
+            compositor.kill();
+            compositor.waitForFinished();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindow->windowHandle()->format().hasAlpha(), composited, SettleMilliseconds);
+        QVERIFY(mainWindow->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(OwnMainWindow() != 0, SettleMilliseconds);
+        QTest::qWait(300);
+        const quint64 typedInto = mainWindowTypedInto ? OwnMainWindow() : preferencesWindow;
+        QCOMPARE(ActiveWindow(), typedInto);
+        QCOMPARE(InputFocus(), typedInto);
+    }
+
+    preferences->findChild<QRadioButton*>(QStringLiteral("radioButtonStyleClassic"))->click();
+    DeliverQueuedChanges();
+    preferences->hide();
 }
 
 void TestWindowManager::anyChangeRaisesTheWindow()

@@ -34,6 +34,17 @@ bool IsDark(const QColor& colour)
     return colour.red() < 60 && colour.green() < 60 && colour.blue() < 60;
 }
 
+// Half of the red behind, through a background of black at half strength.
+bool IsHalfRed(const QColor& colour)
+{
+    return colour.red() > 100 && colour.red() < 160 && colour.green() < 30 && colour.blue() < 30;
+}
+
+QColor ShownAt(const QPoint& point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
 }
 
 // The dark style's see-through background over a red window, on the test's
@@ -47,6 +58,7 @@ private slots:
     void cleanup();
     void darkStyleShowsWhatLiesBehind_data();
     void darkStyleShowsWhatLiesBehind();
+    void darkStyleFollowsTheCompositor();
 
 private:
     QWidget backdrop;
@@ -106,9 +118,7 @@ void TestTranslucency::darkStyleShowsWhatLiesBehind()
     QCOMPARE(window.windowHandle()->format().hasAlpha(), composited);
 
     if (composited) {
-        // Half of the red behind, through a background of black at half strength.
-        QTRY_VERIFY_WITH_TIMEOUT(ShownBehind(window).red() > 100 && ShownBehind(window).red() < 160, 5000);
-        QVERIFY(ShownBehind(window).green() < 30 && ShownBehind(window).blue() < 30);
+        QTRY_VERIFY_WITH_TIMEOUT(IsHalfRed(ShownBehind(window)), 5000);
     } else {
         QTest::qWait(300);
         QVERIFY2(IsDark(ShownBehind(window)), qPrintable(ShownBehind(window).name()));
@@ -122,6 +132,44 @@ void TestTranslucency::darkStyleShowsWhatLiesBehind()
     QTest::qWait(300);
     const QColor classic = ShownBehind(window);
     QVERIFY2(classic.red() > 150 && classic.green() > 150 && classic.blue() > 150, qPrintable(classic.name()));
+}
+
+// A compositing manager that starts after the window, as at login, and
+// stops again: the window follows it where it stands, without a new style.
+void TestTranslucency::darkStyleFollowsTheCompositor()
+{
+    MainDialog window;
+    const QPoint position(120, 90);
+    window.move(position);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    qApp->setStyleSheet(SheetText(QStringLiteral(":/mac_dark.qss")));
+    window.SetStyle(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.windowHandle()->format().hasAlpha());
+    // Just inside the window's bottom left corner, and just outside it.
+    const QPoint inside = position + QPoint(3, window.height() - 3);
+    const QPoint outside = position + QPoint(-3, window.height() - 3);
+    QTest::qWait(300);
+    QVERIFY2(IsDark(ShownAt(inside)), qPrintable(ShownAt(inside).name()));
+
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    QVERIFY2(compositor.waitForStarted(), "xcompmgr is missing");
+    QTRY_VERIFY_WITH_TIMEOUT(IsHalfRed(ShownAt(inside)), 2000);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowHandle()->format().hasAlpha());
+    QCOMPARE(window.pos(), position);
+    QCOMPARE(ShownAt(outside), Backdrop);
+
+    compositor.kill();
+    compositor.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.windowHandle()->format().hasAlpha(), 2000);
+    QVERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300);
+    QVERIFY2(IsDark(ShownAt(inside)), qPrintable(ShownAt(inside).name()));
+    QCOMPARE(window.pos(), position);
+    QCOMPARE(ShownAt(outside), Backdrop);
 }
 
 QTEST_MAIN(TestTranslucency)

@@ -1,4 +1,4 @@
-#include "tray/XEmbedTrayWatch.h"
+#include "platform/SelectionOwnerWatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,6 +18,13 @@ template <typename Reply>
 ReplyPointer<Reply> Owned(Reply* reply)
 {
     return ReplyPointer<Reply>(reply, &std::free);
+}
+
+xcb_connection_t* QtConnection()
+{
+    // Other platforms may answer for X11 too, without a connection.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
 // The screen that DISPLAY names, as the program's own connection chose it.
@@ -40,55 +47,74 @@ xcb_window_t RootOf(xcb_connection_t* connection, int screenNumber)
     return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+xcb_atom_t SelectionOf(xcb_connection_t* connection, const QByteArray& prefix)
+{
+    const QByteArray name = prefix + QByteArray::number(DefaultScreen());
+    const auto atom = Owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
+        nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-XEmbedTrayWatch::XEmbedTrayWatch(QObject* parent)
+bool HasOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    const auto owner = Owned(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+}
+
+SelectionOwnerWatch::SelectionOwnerWatch(const QByteArray& prefix, QObject* parent)
     : QObject(parent)
 {
-    if (Watch())
+    if (Watch(prefix))
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-XEmbedTrayWatch::~XEmbedTrayWatch()
+SelectionOwnerWatch::~SelectionOwnerWatch()
 {
     if (connection)
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool XEmbedTrayWatch::Watch()
+std::optional<bool> SelectionOwnerWatch::OwnedNow(const QByteArray& prefix)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* const x = x11->connection();
+    xcb_connection_t* const x = QtConnection();
+    if (!x)
+        return std::nullopt;
+    const xcb_atom_t atom = SelectionOf(x, prefix);
+    return atom != XCB_ATOM_NONE && HasOwner(x, atom);
+}
 
+bool SelectionOwnerWatch::Watch(const QByteArray& prefix)
+{
+    xcb_connection_t* const x = QtConnection();
+    if (!x)
+        return false;
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(x, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
         return false;
     const auto version = Owned(xcb_xfixes_query_version_reply(
         x, xcb_xfixes_query_version(x, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
-    const int screen = DefaultScreen();
-    const xcb_window_t root = RootOf(x, screen);
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
-    const auto atom = Owned(xcb_intern_atom_reply(
-        x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr));
-    if (!version || root == XCB_WINDOW_NONE || !atom)
+    const xcb_window_t root = RootOf(x, DefaultScreen());
+    const xcb_atom_t atom = SelectionOf(x, prefix);
+    if (!version || root == XCB_WINDOW_NONE || atom == XCB_ATOM_NONE)
         return false;
 
     connection = x;
-    selection = atom->atom;
+    selection = atom;
     notifyEvent = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
     // Selected before the owner is read, so no change falls in between.
     xcb_xfixes_select_selection_input(x, root, selection,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    const auto owner = Owned(xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr));
-    there = owner && owner->owner != XCB_WINDOW_NONE;
+    owned = HasOwner(x, selection);
     return true;
 }
 
-bool XEmbedTrayWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+bool SelectionOwnerWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
@@ -98,10 +124,10 @@ bool XEmbedTrayWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
     if (notify->selection != selection)
         return false;
-    const bool owned = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
-                       && notify->owner != XCB_WINDOW_NONE;
-    if (owned != there) {
-        there = owned;
+    const bool ownedNow = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                          && notify->owner != XCB_WINDOW_NONE;
+    if (ownedNow != owned) {
+        owned = ownedNow;
         emit Changed();
     }
     // Qt follows selections of its own in the same events.
