@@ -1,5 +1,6 @@
 #include "ShellRunner.h"
 
+#include "common/DescriptorIo.h"
 #include "common/FileDescriptorIo.h"
 #include "common/SpawnSetup.h"
 #include "vm_stat/Command.h"
@@ -119,13 +120,15 @@ bool IsOwnVmStat(const std::string& command, const std::optional<std::string>& p
 
 ShellRunner::Outcome RunOwnVmStat()
 {
-    const VmStat::CommandResult result = VmStat::RunCommand();
+    VmStatCommandResult result = VmStatRunCommand();
     // Where the program's complaint would have gone: our standard error.
-    HelperIo::WriteAll(STDERR_FILENO, result.errors);
+    HelperWriteAll(STDERR_FILENO, result.errors.data, result.errors.length);
     ShellRunner::Outcome outcome;
-    outcome.output = result.output;
+    outcome.output.assign(TextBufferText(&result.output), result.output.length);
     outcome.exited = true;
     outcome.status = result.status;
+    TextBufferRelease(&result.output);
+    TextBufferRelease(&result.errors);
     return outcome;
 }
 

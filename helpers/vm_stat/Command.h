@@ -1,20 +1,28 @@
-#pragma once
+#ifndef KESTROVA_HELPERS_VM_STAT_COMMAND_H
+#define KESTROVA_HELPERS_VM_STAT_COMMAND_H
 
-#include <string>
+#include "common/TextBuffer.h"
 
-namespace VmStat {
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // What the vm_stat command ends with: its report on standard output, or its
 // one-line complaint on standard error with a non-zero status.
-struct CommandResult {
-    int status = 0;
-    std::string output;
-    std::string errors;
-};
+typedef struct VmStatCommandResult {
+    int status;
+    TextBuffer output;
+    TextBuffer errors;
+} VmStatCommandResult;
 
 // The whole vm_stat command, run in the calling process on the system's
 // figures as they are now. The program and the interpreter's own answer to
-// "vm_stat" both come from here, so they print the same bytes.
-CommandResult RunCommand();
+// "vm_stat" both come from here, so they print the same bytes. The caller
+// releases output and errors.
+VmStatCommandResult VmStatRunCommand(void);
 
+#ifdef __cplusplus
 }
+#endif
+
+#endif

@@ -1,3 +1,5 @@
+#include "common/ErrorText.h"
+#include "vm_stat/Command.h"
 #include "vm_stat/MemInfo.h"
 
 #include <QCoreApplication>
@@ -7,9 +9,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
-#include <string_view>
-#include <variant>
 
 namespace {
 
@@ -41,9 +43,39 @@ const QByteArray kVmStatFixture =
     "pgfault 123456\n"
     "pgmajfault 77\n";
 
-std::string_view View(const QByteArray& bytes)
+// The buffer's bytes; the buffer is released.
+QByteArray Take(TextBuffer& buffer)
 {
-    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QByteArray bytes(TextBufferText(&buffer), static_cast<qsizetype>(buffer.length));
+    TextBufferRelease(&buffer);
+    return bytes;
+}
+
+QByteArray Report(const MemoryPages& memory, const PagingCounts& paging)
+{
+    TextBuffer report = TEXT_BUFFER_INIT;
+    VmStatFormatReport(&memory, &paging, &report);
+    return Take(report);
+}
+
+struct MemInfoParse {
+    bool parsed = false;
+    MemoryPages pages{};
+    QByteArray error;
+};
+
+MemInfoParse ParseMemInfo(const QByteArray& text)
+{
+    MemInfoParse parse;
+    TextBuffer error = TEXT_BUFFER_INIT;
+    parse.parsed = VmStatParseMemInfo(text.constData(), static_cast<size_t>(text.size()), &parse.pages, &error);
+    parse.error = Take(error);
+    return parse;
+}
+
+PagingCounts ParseVmStat(const QByteArray& text, unsigned long long kernelPageSize)
+{
+    return VmStatParseVmStat(text.constData(), static_cast<size_t>(text.size()), kernelPageSize);
 }
 
 QString ResourcesFolder()
@@ -51,9 +83,9 @@ QString ResourcesFolder()
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).canonicalPath();
 }
 
-QList<QByteArray> ReportLines(const std::string& report)
+QList<QByteArray> ReportLines(const QByteArray& report)
 {
-    QList<QByteArray> lines = QByteArray::fromStdString(report).split('\n');
+    QList<QByteArray> lines = report.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -75,12 +107,14 @@ std::optional<qulonglong> CountAfter(const QList<QByteArray>& lines, const QByte
     return std::nullopt;
 }
 
-VmStat::MemoryPages ParseFixture(const QByteArray& text)
+MemoryPages ParseFixture(const QByteArray& text)
 {
-    const auto parsed = VmStat::ParseMemInfo(View(text));
-    if (const auto* error = std::get_if<VmStat::ParseError>(&parsed))
-        qFatal("fixture rejected: %s", error->message.c_str());
-    return std::get<VmStat::MemoryPages>(parsed);
+    const MemInfoParse parse = ParseMemInfo(text);
+    if (!parse.parsed)
+        qFatal("fixture rejected: %s", parse.error.constData());
+    if (!parse.error.isEmpty())
+        qFatal("fixture taken with a complaint: %s", parse.error.constData());
+    return parse.pages;
 }
 
 QByteArray MemInfoText(qulonglong total, qulonglong free, qulonglong active, qulonglong inactive)
@@ -109,9 +143,13 @@ private slots:
     void rejectsMemInfo();
     void convertsPagingCounters_data();
     void convertsPagingCounters();
+    void realReportAddsUpToMemTotal_data();
     void realReportAddsUpToMemTotal();
     void rejectsArguments_data();
     void rejectsArguments();
+    void reportsFailures_data();
+    void reportsFailures();
+    void wordsErrorsAsGlibc();
 };
 
 void VmStatTest::formatsLines_data()
@@ -135,16 +173,16 @@ void VmStatTest::formatsLines()
     QFETCH(int, index);
     QFETCH(QByteArray, line);
 
-    VmStat::MemoryPages memory;
+    MemoryPages memory{};
     memory.free = 1;
     memory.fileBacked = 1234567890123456ULL;
     memory.anonymous = 18446744073709551615ULL;
-    VmStat::PagingCounts paging;
+    PagingCounts paging{};
     paging.translationFaults = 7;
     paging.swapouts = 12;
 
-    const std::string report = VmStat::FormatReport(memory, paging);
-    QVERIFY(report.back() == '\n');
+    const QByteArray report = Report(memory, paging);
+    QVERIFY(report.endsWith('\n'));
     const QList<QByteArray> lines = ReportLines(report);
     QVERIFY(index < lines.size());
     QCOMPARE(lines.at(index), line);
@@ -160,7 +198,7 @@ void VmStatTest::listsLinesInPlatformOrder()
         "Pageins:", "Pageouts:", "Swapins:", "Swapouts:"};
 
     QList<QByteArray> labels;
-    const QList<QByteArray> lines = ReportLines(VmStat::FormatReport({}, {}));
+    const QList<QByteArray> lines = ReportLines(Report(MemoryPages{}, PagingCounts{}));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QCOMPARE(lines.at(i).size(), 48);
         QVERIFY(lines.at(i).endsWith("0."));
@@ -194,8 +232,7 @@ void VmStatTest::mapsFixture()
     QFETCH(QByteArray, label);
     QFETCH(qulonglong, count);
 
-    const std::string report =
-        VmStat::FormatReport(ParseFixture(kMemInfoFixture), VmStat::ParseVmStat(View(kVmStatFixture), 4096));
+    const QByteArray report = Report(ParseFixture(kMemInfoFixture), ParseVmStat(kVmStatFixture, 4096));
     const std::optional<qulonglong> found = CountAfter(ReportLines(report), label);
     QVERIFY(found);
     QCOMPARE(*found, count);
@@ -225,7 +262,7 @@ void VmStatTest::inactiveIsWhatFreeingGivesBack()
     QFETCH(qulonglong, inactivePages);
     QFETCH(qulonglong, activePages);
 
-    const VmStat::MemoryPages pages = ParseFixture(MemInfoText(20000, 4000, 4000, 6000) + lists);
+    const MemoryPages pages = ParseFixture(MemInfoText(20000, 4000, 4000, 6000) + lists);
     QCOMPARE(pages.inactive, inactivePages);
     QCOMPARE(pages.active, activePages);
     QCOMPARE(pages.free + pages.active + pages.inactive + pages.wiredDown, 5000ULL);
@@ -253,7 +290,7 @@ void VmStatTest::computesWiredDown()
     QFETCH(qulonglong, inactiveKiB);
     QFETCH(qulonglong, wiredPages);
 
-    const VmStat::MemoryPages pages = ParseFixture(MemInfoText(totalKiB, freeKiB, activeKiB, inactiveKiB));
+    const MemoryPages pages = ParseFixture(MemInfoText(totalKiB, freeKiB, activeKiB, inactiveKiB));
     QCOMPARE(pages.wiredDown, wiredPages);
     const qulonglong lists = pages.free + pages.active + pages.inactive;
     QCOMPARE(lists + pages.wiredDown, std::max(lists, totalKiB / 4));
@@ -281,6 +318,16 @@ void VmStatTest::rejectsMemInfo_data()
     QTest::newRow("count out of range")
         << MemInfoText(9, 1, 1, 1).replace("MemTotal: 9", "MemTotal: 99999999999999999999")
         << QByteArray("the MemTotal line does not hold a size in kB");
+    QTest::newRow("count one past the largest")
+        << MemInfoText(9, 1, 1, 1).replace("MemTotal: 9", "MemTotal: 18446744073709551616")
+        << QByteArray("the MemTotal line does not hold a size in kB");
+    QTest::newRow("signed count") << MemInfoText(9, 1, 1, 1).replace("MemFree: 1", "MemFree: +1")
+                                  << QByteArray("the MemFree line does not hold a size in kB");
+    QTest::newRow("count past a NUL") << MemInfoText(9, 1, 1, 1).replace("MemFree: 1", QByteArray("MemFree:\0 1", 11))
+                                      << QByteArray("the MemFree line does not hold a size in kB");
+    QTest::newRow("NUL does not end a line")
+        << MemInfoText(9, 1, 1, 1).replace("\nInactive", QByteArray("\0Inactive", 9))
+        << QByteArray("the Active line does not hold a size in kB");
 }
 
 void VmStatTest::rejectsMemInfo()
@@ -288,10 +335,9 @@ void VmStatTest::rejectsMemInfo()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, message);
 
-    const auto parsed = VmStat::ParseMemInfo(View(text));
-    const auto* error = std::get_if<VmStat::ParseError>(&parsed);
-    QVERIFY(error);
-    QCOMPARE(QByteArray::fromStdString(error->message), message);
+    const MemInfoParse parse = ParseMemInfo(text);
+    QVERIFY(!parse.parsed);
+    QCOMPARE(parse.error, message);
 }
 
 void VmStatTest::convertsPagingCounters_data()
@@ -307,6 +353,10 @@ void VmStatTest::convertsPagingCounters_data()
     QTest::newRow("unreadable file leaves 0") << QByteArray() << 4096ULL << QList<qulonglong>{0, 0, 0, 0, 0};
     QTest::newRow("malformed counter leaves 0") << QByteArray("pgfault many\npgpgin 8\n") << 4096ULL
                                                 << QList<qulonglong>{0, 2, 0, 0, 0};
+    QTest::newRow("largest counter") << QByteArray("pgfault 18446744073709551615\n") << 4096ULL
+                                     << QList<qulonglong>{18446744073709551615ULL, 0, 0, 0, 0};
+    QTest::newRow("last line without a line feed") << QByteArray("pgfault 5\npswpout 3") << 4096ULL
+                                                   << QList<qulonglong>{5, 0, 0, 0, 3};
 }
 
 void VmStatTest::convertsPagingCounters()
@@ -315,14 +365,24 @@ void VmStatTest::convertsPagingCounters()
     QFETCH(qulonglong, kernelPageSize);
     QFETCH(QList<qulonglong>, faultsInsOutsSwapinsSwapouts);
 
-    const VmStat::PagingCounts counts = VmStat::ParseVmStat(View(text), kernelPageSize);
+    const PagingCounts counts = ParseVmStat(text, kernelPageSize);
     const QList<qulonglong> actual{counts.translationFaults, counts.pageins, counts.pageouts, counts.swapins,
                                    counts.swapouts};
     QCOMPARE(actual, faultsInsOutsSwapinsSwapouts);
 }
 
+void VmStatTest::realReportAddsUpToMemTotal_data()
+{
+    QTest::addColumn<bool>("linkedIn");
+
+    QTest::newRow("program") << false;
+    QTest::newRow("linked into the caller") << true;
+}
+
 void VmStatTest::realReportAddsUpToMemTotal()
 {
+    QFETCH(bool, linkedIn);
+
     QFile memInfo(QStringLiteral("/proc/meminfo"));
     QVERIFY(memInfo.open(QIODevice::ReadOnly));
     const QByteArray memInfoText = memInfo.readAll();
@@ -332,14 +392,27 @@ void VmStatTest::realReportAddsUpToMemTotal()
     const qulonglong totalPages = totalLine.mid(9).replace("kB", "").trimmed().toULongLong(&ok) / 4;
     QVERIFY(ok);
 
-    QProcess vmStat;
-    vmStat.start(ResourcesFolder() + QStringLiteral("/vm_stat"), {});
-    QVERIFY(vmStat.waitForFinished(-1));
-    QCOMPARE(vmStat.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(vmStat.exitCode(), 0);
-    QCOMPARE(vmStat.readAllStandardError(), QByteArray());
+    int status = -1;
+    QByteArray output;
+    QByteArray errors;
+    if (linkedIn) {
+        VmStatCommandResult result = VmStatRunCommand();
+        status = result.status;
+        output = Take(result.output);
+        errors = Take(result.errors);
+    } else {
+        QProcess vmStat;
+        vmStat.start(ResourcesFolder() + QStringLiteral("/vm_stat"), {});
+        QVERIFY(vmStat.waitForFinished(-1));
+        QCOMPARE(vmStat.exitStatus(), QProcess::NormalExit);
+        status = vmStat.exitCode();
+        output = vmStat.readAllStandardOutput();
+        errors = vmStat.readAllStandardError();
+    }
+    QCOMPARE(status, 0);
+    QCOMPARE(errors, QByteArray());
 
-    const QList<QByteArray> lines = ReportLines(vmStat.readAllStandardOutput().toStdString());
+    const QList<QByteArray> lines = ReportLines(output);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), QByteArray("Mach Virtual Memory Statistics: (page size of 4096 bytes)"));
     qulonglong sum = 0;
@@ -369,7 +442,45 @@ void VmStatTest::rejectsArguments()
     QVERIFY(vmStat.waitForFinished(-1));
     QCOMPARE(vmStat.exitCode(), 1);
     QCOMPARE(vmStat.readAllStandardOutput(), QByteArray());
-    QVERIFY(vmStat.readAllStandardError().contains("usage: vm_stat"));
+    QCOMPARE(vmStat.readAllStandardError(), QByteArray("vm_stat: takes no arguments\nusage: vm_stat\n"));
+}
+
+void VmStatTest::reportsFailures_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QByteArray>("complaint");
+
+    // Standard input, output and error take all three descriptors allowed.
+    QTest::newRow("no descriptor left for /proc/meminfo")
+        << QStringLiteral("ulimit -n 3; exec \"$0\"")
+        << QByteArray("vm_stat: /proc/meminfo: Too many open files\n");
+    QTest::newRow("full standard output") << QStringLiteral("exec \"$0\" > /dev/full")
+                                          << QByteArray("vm_stat: standard output: No space left on device\n");
+    QTest::newRow("closed standard output") << QStringLiteral("exec \"$0\" >&-")
+                                            << QByteArray("vm_stat: standard output: Bad file descriptor\n");
+}
+
+// The complaints keep the system C library's wording, though the program
+// is built on musl.
+void VmStatTest::reportsFailures()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QByteArray, complaint);
+
+    QProcess vmStat;
+    vmStat.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), setUp, ResourcesFolder() + QStringLiteral("/vm_stat")});
+    QVERIFY(vmStat.waitForFinished(-1));
+    QCOMPARE(vmStat.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vmStat.exitCode(), 1);
+    QCOMPARE(vmStat.readAllStandardOutput(), QByteArray());
+    QCOMPARE(vmStat.readAllStandardError(), complaint);
+}
+
+void VmStatTest::wordsErrorsAsGlibc()
+{
+    for (int error = 1; error <= EHWPOISON; ++error)
+        QCOMPARE(QByteArray(HelperErrorText(error)), QByteArray(std::strerror(error)));
 }
 
 QTEST_GUILESS_MAIN(VmStatTest)
