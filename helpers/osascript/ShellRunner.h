@@ -1,22 +1,21 @@
-#pragma once
+#ifndef KESTROVA_HELPERS_SHELL_RUNNER_H
+#define KESTROVA_HELPERS_SHELL_RUNNER_H
 
-#include <optional>
-#include <string>
-#include <variant>
+#include "common/TextBuffer.h"
 
-namespace ShellRunner {
+#include <stdbool.h>
 
-struct Outcome {
-    std::string output;
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ShellRunnerOutcome {
+    TextBuffer output;
     // The exit status when the shell exited, otherwise the signal that
     // killed it.
-    bool exited = false;
-    int status = 0;
-};
-
-struct SpawnError {
-    std::string message;
-};
+    bool exited;
+    int status;
+} ShellRunnerOutcome;
 
 // Runs `/bin/sh -c command` with standard input on /dev/null and standard
 // error shared with ours. A command that is one plain word runs directly, as
@@ -25,10 +24,17 @@ struct SpawnError {
 // process, its complaint going to our standard error. resources goes before
 // the inherited search path when it is one absolute entry there.
 // Standard output is read to its end before the shell is waited for.
-std::variant<Outcome, SpawnError> Run(const std::string& command, const std::string& resources);
+// True with outcome filled in, its output for the caller to release; false
+// with what could not be done, and why, appended to failure.
+bool ShellRunnerRun(const char* command, const char* resources, ShellRunnerOutcome* outcome, TextBuffer* failure);
 
-// The folder holding the running executable, found through /proc/self/exe
-// so that a symbolic link or a relative start path does not matter.
-std::optional<std::string> ExecutableFolder();
+// Appends the folder holding the running executable, found through
+// /proc/self/exe so that a symbolic link or a relative start path does not
+// matter; false with errno set when it cannot be read.
+bool ShellRunnerExecutableFolder(TextBuffer* folder);
 
+#ifdef __cplusplus
 }
+#endif
+
+#endif

@@ -1,7 +1,7 @@
 #include "InterpreterRun.h"
 #include "LoginItemScripts.h"
+#include "ParsedScript.h"
 #include "ProcessProbe.h"
-#include "osascript/AppleScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +9,8 @@
 #include <QtTest>
 
 #include <csignal>
-#include <string_view>
-#include <variant>
 
 namespace {
-
-std::string_view View(const QByteArray& bytes)
-{
-    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 bool CopyHelpers(const QString& intoResources)
 {
@@ -88,13 +81,10 @@ void OsascriptTest::parsesShellScript()
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, command);
 
-    const auto parsed = AppleScript::ParseScript(View(script));
-    const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed);
-    QVERIFY2(!error, error ? error->message.c_str() : "");
-    const auto* statement = std::get_if<AppleScript::Statement>(&parsed);
-    const auto* shellScript = std::get_if<AppleScript::DoShellScript>(statement);
-    QVERIFY(shellScript);
-    QCOMPARE(QByteArray::fromStdString(shellScript->command), command);
+    const ParsedScript parsed(script);
+    QVERIFY2(parsed.parsed, parsed.errorDescription().constData());
+    QCOMPARE(parsed.statement.kind, AppleScriptDoShellScript);
+    QCOMPARE(TextOf(parsed.statement.command), command);
 }
 
 void OsascriptTest::parsesLoginItemScripts_data()
@@ -130,18 +120,14 @@ void OsascriptTest::parsesLoginItemScripts()
     QFETCH(bool, makes);
     QFETCH(QByteArray, operand);
 
-    const auto parsed = AppleScript::ParseScript(View(script));
-    const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed);
-    QVERIFY2(!error, error ? AppleScript::DescribeSyntaxError(*error).c_str() : "");
-    const auto& statement = std::get<AppleScript::Statement>(parsed);
+    const ParsedScript parsed(script);
+    QVERIFY2(parsed.parsed, parsed.errorDescription().constData());
     if (makes) {
-        const auto* make = std::get_if<AppleScript::MakeLoginItem>(&statement);
-        QVERIFY(make);
-        QCOMPARE(QByteArray::fromStdString(make->bundlePath), operand);
+        QCOMPARE(parsed.statement.kind, AppleScriptMakeLoginItem);
+        QCOMPARE(TextOf(parsed.statement.bundlePath), operand);
     } else {
-        const auto* remove = std::get_if<AppleScript::DeleteLoginItem>(&statement);
-        QVERIFY(remove);
-        QCOMPARE(QByteArray::fromStdString(remove->name), operand);
+        QCOMPARE(parsed.statement.kind, AppleScriptDeleteLoginItem);
+        QCOMPARE(TextOf(parsed.statement.name), operand);
     }
 }
 
@@ -236,10 +222,9 @@ void OsascriptTest::rejectsScript()
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, description);
 
-    const auto parsed = AppleScript::ParseScript(View(script));
-    const auto* error = std::get_if<AppleScript::SyntaxError>(&parsed);
-    QVERIFY(error);
-    QCOMPARE(QByteArray::fromStdString(AppleScript::DescribeSyntaxError(*error)), description);
+    const ParsedScript parsed(script);
+    QVERIFY(!parsed.parsed);
+    QCOMPARE(parsed.errorDescription(), description);
 }
 
 void OsascriptTest::convertsOutput_data()
@@ -262,7 +247,7 @@ void OsascriptTest::convertsOutput()
     QFETCH(QByteArray, shellOutput);
     QFETCH(QByteArray, printed);
 
-    QCOMPARE(QByteArray::fromStdString(AppleScript::ShellResultText(View(shellOutput))), printed);
+    QCOMPARE(ShellResultText(shellOutput), printed);
 }
 
 void OsascriptTest::printsShellOutput_data()

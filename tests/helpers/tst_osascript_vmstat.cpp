@@ -1,11 +1,9 @@
 #include "InterpreterRun.h"
-#include "osascript/AppleScript.h"
+#include "ParsedScript.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <string>
 
 namespace {
 
@@ -117,7 +115,7 @@ void OsascriptVmStatTest::answersAsTheProgramWould()
     QCOMPARE(answer->exitCode, exitCode);
     if (exitCode == 0) {
         QVERIFY(program->output.startsWith("Mach Virtual Memory Statistics:"));
-        QCOMPARE(answer->output, QByteArray::fromStdString(AppleScript::ShellResultText(program->output.toStdString())));
+        QCOMPARE(answer->output, ShellResultText(program->output));
         QCOMPARE(answer->errors, QByteArray());
     } else {
         // The program's complaint first, then the interpreter's own line.
