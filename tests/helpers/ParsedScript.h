@@ -14,7 +14,7 @@ public:
     ParsedScript& operator=(const ParsedScript&) = delete;
 
     bool parsed = false;
-    // Only the one that parsed says is filled in.
+    // statement when parsed, error when not.
     AppleScriptStatement statement{};
     SyntaxError error{};
 

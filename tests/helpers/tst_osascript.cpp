@@ -41,6 +41,8 @@ private slots:
     void printsShellOutput();
     void reportsFailingCommand_data();
     void reportsFailingCommand();
+    void wordsSystemErrorsAsBefore_data();
+    void wordsSystemErrorsAsBefore();
     void runsNothingForBadScript_data();
     void runsNothingForBadScript();
     void rejectsCommandLine_data();
@@ -303,6 +305,37 @@ void OsascriptTest::reportsFailingCommand()
     QCOMPARE(run->exitCode, 1);
     QCOMPARE(run->output, QByteArray());
     QVERIFY2(run->errors.contains(errorText), run->errors.constData());
+}
+
+void OsascriptTest::wordsSystemErrorsAsBefore_data()
+{
+    // How the interpreter ("$0") is started; musl words both errors
+    // differently from the system's C library.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QByteArray>("errors");
+
+    QTest::newRow("no descriptor left for the pipe")
+        << QStringLiteral("ulimit -n 3; exec \"$0\" -l AppleScript")
+        << QByteArray("osascript: creating a pipe: Too many open files\n");
+    QTest::newRow("the shell reaped before it is waited for")
+        << QStringLiteral("exec perl -e '$SIG{CHLD} = \"IGNORE\"; exec @ARGV' \"$0\" -l AppleScript")
+        << QByteArray("osascript: waiting for the shell: No child processes\n");
+}
+
+void OsascriptTest::wordsSystemErrorsAsBefore()
+{
+    QFETCH(QString, start);
+    QFETCH(QByteArray, errors);
+
+    QProcess interpreter;
+    interpreter.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), start, ResourcesFolder() + QStringLiteral("/osascript")});
+    interpreter.write("do shell script \"true\"");
+    interpreter.closeWriteChannel();
+    QVERIFY(interpreter.waitForFinished(10000));
+    QCOMPARE(interpreter.exitCode(), 1);
+    QCOMPARE(interpreter.readAllStandardOutput(), QByteArray());
+    QCOMPARE(interpreter.readAllStandardError(), errors);
 }
 
 void OsascriptTest::runsNothingForBadScript_data()
