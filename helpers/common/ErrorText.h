@@ -1,14 +1,17 @@
 #ifndef KESTROVA_HELPERS_ERROR_TEXT_H
 #define KESTROVA_HELPERS_ERROR_TEXT_H
 
+#include "TextBuffer.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// What glibc's strerror says for error. The helpers' complaints keep the
-// wording they had when they were built on glibc; musl words many errors
-// differently (EMFILE, EIO and ENOMEM among them).
-const char* HelperErrorText(int error);
+// Appends the description of the errno value error in glibc's words,
+// whichever C library the helper is built on: musl words most errors
+// differently, and the helpers' messages must not change with the library
+// they are linked against.
+void ErrorTextAppend(TextBuffer* into, int error);
 
 #ifdef __cplusplus
 }

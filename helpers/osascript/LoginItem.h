@@ -1,21 +1,29 @@
-#pragma once
+#ifndef KESTROVA_HELPERS_LOGIN_ITEM_H
+#define KESTROVA_HELPERS_LOGIN_ITEM_H
 
-#include "Autostart.h"
+#include "common/TextBuffer.h"
 
-#include <string>
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // A login item as the desktop keeps it: an autostart entry, named after the
 // item, that starts the program inside an application bundle.
-namespace LoginItem {
-
-using Autostart::Failure;
 
 // Adds, or brings up to date, the item for the bundle at bundlePath: its name
 // is the bundle's name without ".app", its program Contents/MacOS/<name>.
-// name receives the item's name.
-Failure Make(const std::string& bundlePath, std::string& name);
+// true on success, name receiving the item's name; false with a one-line
+// reason appended to failure.
+bool LoginItemMake(const char* bundlePath, TextBuffer* name, TextBuffer* failure);
 
-// Removes the item of that name, if its entry is ours.
-Failure Delete(const std::string& name);
+// Removes the item of that name, if its entry is ours; false with a one-line
+// reason appended to failure.
+bool LoginItemDelete(const char* name, TextBuffer* failure);
 
+#ifdef __cplusplus
 }
+#endif
+
+#endif

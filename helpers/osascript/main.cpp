@@ -75,11 +75,23 @@ std::string Quoted(const std::string& text)
     return quoted + '"';
 }
 
+// The text of a buffer, which is released.
+std::string TakeText(TextBuffer& buffer)
+{
+    std::string text(TextBufferText(&buffer), buffer.length);
+    TextBufferRelease(&buffer);
+    return text;
+}
+
 int Run(const AppleScript::MakeLoginItem& statement)
 {
-    std::string name;
-    if (const LoginItem::Failure failure = LoginItem::Make(statement.bundlePath, name))
-        return ExecutionError(statement.range, "The login item cannot be made: " + *failure + ".");
+    TextBuffer madeName = TEXT_BUFFER_INIT;
+    TextBuffer failure = TEXT_BUFFER_INIT;
+    const bool made = LoginItemMake(statement.bundlePath.c_str(), &madeName, &failure);
+    const std::string name = TakeText(madeName);
+    const std::string reason = TakeText(failure);
+    if (!made)
+        return ExecutionError(statement.range, "The login item cannot be made: " + reason + ".");
     const std::string result = "login item " + Quoted(name) + " of application \"System Events\"\n";
     if (!HelperIo::WriteAll(STDOUT_FILENO, result))
         return Fail(std::string("osascript: standard output: ") + std::strerror(errno));
@@ -88,8 +100,11 @@ int Run(const AppleScript::MakeLoginItem& statement)
 
 int Run(const AppleScript::DeleteLoginItem& statement)
 {
-    if (const LoginItem::Failure failure = LoginItem::Delete(statement.name))
-        return ExecutionError(statement.range, "The login item cannot be deleted: " + *failure + ".");
+    TextBuffer failure = TEXT_BUFFER_INIT;
+    const bool deleted = LoginItemDelete(statement.name.c_str(), &failure);
+    const std::string reason = TakeText(failure);
+    if (!deleted)
+        return ExecutionError(statement.range, "The login item cannot be deleted: " + reason + ".");
     return 0;
 }
 
