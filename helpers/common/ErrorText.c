@@ -1,7 +1,6 @@
 #include "ErrorText.h"
 
 #include <errno.h>
-#include <stdio.h>
 
 // Keyed by name, so the table holds whatever numbers a processor gives the
 // errors; a number without a description is glibc's "Unknown error N".
@@ -140,15 +139,12 @@ static const char* const Descriptions[] = {
     [EHWPOISON] = "Memory page has hardware error",
 };
 
-const char* HelperErrorText(int error)
+void ErrorTextAppend(TextBuffer* into, int error)
 {
     const char* description =
         error >= 0 && (size_t)error < sizeof Descriptions / sizeof Descriptions[0] ? Descriptions[error] : NULL;
     if (description)
-        return description;
-    // As with strerror, the text of an unknown number lasts until the next
-    // one is asked for; the helpers run on one thread.
-    static char unknown[32];
-    snprintf(unknown, sizeof unknown, "Unknown error %d", error);
-    return unknown;
+        TextBufferAppendText(into, description);
+    else
+        TextBufferAppendFormat(into, "Unknown error %d", error);
 }

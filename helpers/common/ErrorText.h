@@ -1,15 +1,17 @@
 #ifndef KESTROVA_HELPERS_ERROR_TEXT_H
 #define KESTROVA_HELPERS_ERROR_TEXT_H
 
+#include "TextBuffer.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// What glibc's strerror says for error, whichever C library the helper is
-// built on: musl words many errors differently (EMFILE, EIO and ENOMEM
-// among them), and the helpers' messages must not change with the library
+// Appends the description of the errno value error in glibc's words,
+// whichever C library the helper is built on: musl words most errors
+// differently, and the helpers' messages must not change with the library
 // they are linked against.
-const char* HelperErrorText(int error);
+void ErrorTextAppend(TextBuffer* into, int error);
 
 #ifdef __cplusplus
 }

@@ -30,7 +30,7 @@ static void AppendBecause(TextBuffer* failure, const char* what, int error)
 {
     TextBufferAppendText(failure, what);
     TextBufferAppendText(failure, ": ");
-    TextBufferAppendText(failure, HelperErrorText(error));
+    ErrorTextAppend(failure, error);
 }
 
 // Appends the configuration folder's path; false when none is known. As the

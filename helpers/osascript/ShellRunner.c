@@ -127,7 +127,8 @@ static void RunOwnVmStat(ShellRunnerOutcome* outcome)
 
 static bool SpawnFailure(TextBuffer* failure, const char* what, int error)
 {
-    TextBufferAppendFormat(failure, "%s: %s", what, HelperErrorText(error));
+    TextBufferAppendFormat(failure, "%s: ", what);
+    ErrorTextAppend(failure, error);
     return false;
 }
 

@@ -30,7 +30,8 @@ static int Fail(TextBuffer* message)
 static int FailWithError(const char* what, int error)
 {
     TextBuffer message = TEXT_BUFFER_INIT;
-    TextBufferAppendFormat(&message, "osascript: %s: %s", what, HelperErrorText(error));
+    TextBufferAppendFormat(&message, "osascript: %s: ", what);
+    ErrorTextAppend(&message, error);
     return Fail(&message);
 }
 

@@ -20,7 +20,7 @@ static bool ReadMemoryPages(MemoryPages* memory, TextBuffer* reason)
     if (HelperReadFile(MemInfoPath, &text))
         divided = VmStatParseMemInfo(TextBufferText(&text), text.length, memory, reason);
     else
-        TextBufferAppendText(reason, HelperErrorText(errno));
+        ErrorTextAppend(reason, errno);
     TextBufferRelease(&text);
     return divided;
 }

@@ -26,7 +26,9 @@ int main(int argc, char** argv)
     int status = result.status;
     if (!HelperWriteAll(STDOUT_FILENO, result.output.data, result.output.length)) {
         TextBuffer complaint = TEXT_BUFFER_INIT;
-        TextBufferAppendFormat(&complaint, "vm_stat: standard output: %s\n", HelperErrorText(errno));
+        TextBufferAppendText(&complaint, "vm_stat: standard output: ");
+        ErrorTextAppend(&complaint, errno);
+        TextBufferAppendChar(&complaint, '\n');
         HelperWriteAll(STDERR_FILENO, complaint.data, complaint.length);
         TextBufferRelease(&complaint);
         status = FailureStatus;

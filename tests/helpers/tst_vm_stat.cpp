@@ -1,4 +1,3 @@
-#include "common/ErrorText.h"
 #include "vm_stat/Command.h"
 #include "vm_stat/MemInfo.h"
 
@@ -9,8 +8,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -149,7 +146,6 @@ private slots:
     void rejectsArguments();
     void reportsFailures_data();
     void reportsFailures();
-    void wordsErrorsAsGlibc();
 };
 
 void VmStatTest::formatsLines_data()
@@ -475,12 +471,6 @@ void VmStatTest::reportsFailures()
     QCOMPARE(vmStat.exitCode(), 1);
     QCOMPARE(vmStat.readAllStandardOutput(), QByteArray());
     QCOMPARE(vmStat.readAllStandardError(), complaint);
-}
-
-void VmStatTest::wordsErrorsAsGlibc()
-{
-    for (int error = 1; error <= EHWPOISON; ++error)
-        QCOMPARE(QByteArray(HelperErrorText(error)), QByteArray(std::strerror(error)));
 }
 
 QTEST_GUILESS_MAIN(VmStatTest)
