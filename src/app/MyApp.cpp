@@ -47,7 +47,6 @@ MyApp::MyApp(int& argc, char** argv)
     setOrganizationName(QStringLiteral("Brindlecove"));
     setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("Kestrova"));
-    setWindowIcon(ProgramIcon());
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);
@@ -114,6 +113,9 @@ void MyApp::InitializeWidgets()
 
     InitializeTrayIcon();
     bMainDialogDue = false;
+    // Decoding every size takes longer than the window takes to reach the
+    // screen; the window system is told of the icon a moment after it.
+    setWindowIcon(ProgramIcon());
 }
 
 void MyApp::InitializeTrayIcon()

@@ -25,7 +25,10 @@ DialogAbout::DialogAbout(QWidget* parent)
         ui->labelIcon->setPixmap(QIcon(QStringLiteral(":/app96.png")).pixmap(QSize(96, 96), devicePixelRatioF()));
     setStyleSheet(QStringLiteral("font-size:12pt;"));
     ui->labelAppTitle->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:bold;"));
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    // The dialog has no window yet, so there is nothing to tell the window
+    // system: setting the flags the usual way makes it a window anew, which
+    // polishes every child against the style sheets again.
+    overrideWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 
     const QString name = QCoreApplication::applicationName().replace(QLatin1Char('-'), QLatin1Char(' '));
     setWindowTitle(tr("About") + QLatin1Char(' ') + name);

@@ -64,10 +64,11 @@ MainDialog::MainDialog(QWidget* parent)
     ui->widgetResult->hide();
     ui->labelWait->hide();
     ui->labelPieChart->setAttribute(Qt::WA_TranslucentBackground);
-    // The label wraps words, so the layout sizes it by its height for its
-    // width, which knows nothing of a picture: without a floor the chart's
-    // top and bottom were cut off.
-    ui->labelPieChart->setMinimumSize(PieChartSize, PieChartSize);
+    // The chart's own size, centred in the room the layout gives it: a
+    // label whose size may change makes every new picture lay the whole
+    // window out again, measuring every figure's text, and the label wraps
+    // words, so without a size the chart's top and bottom were cut off.
+    ui->labelPieChart->setFixedSize(PieChartSize, PieChartSize);
     // A figure whose text changes width would move its neighbours and
     // resize the window on every other sample.
     for (QLabel* figure : {ui->labelFree, ui->labelWired, ui->labelActive, ui->labelInactive, ui->labelUsed,

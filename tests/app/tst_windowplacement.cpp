@@ -68,6 +68,7 @@ private slots:
     void offScreenPositionPutsTheWholeFrameOnScreen();
     void feedbackRequestComesOutAboveTheWindowOnTop_data();
     void feedbackRequestComesOutAboveTheWindowOnTop();
+    void mainWindowCarriesTheProgramIcon();
 
 private:
     std::unique_ptr<WindowManager> windowManager;
@@ -207,6 +208,23 @@ void TestWindowPlacement::feedbackRequestComesOutAboveTheWindowOnTop()
     QTRY_VERIFY_WITH_TIMEOUT(Above(request, window), SettleMilliseconds);
     QTest::qWait(500);
     QVERIFY(Above(request, window));
+}
+
+// Told to the window system once the window is on screen, the icon still
+// reaches the window manager, at every size.
+void TestWindowPlacement::mainWindowCarriesTheProgramIcon()
+{
+    ProgramSandbox sandbox;
+    QProcess* copy = sandbox.Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    const QString window = QString::number(MappedWindow(copy->processId()));
+    const auto icons = [&window] {
+        return ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(icons().contains("Icon (96 x 96)"), StartLimitMilliseconds);
+    const QByteArray listed = icons();
+    for (const int side : {16, 22, 24, 32, 48, 64, 96})
+        QVERIFY2(listed.contains(QStringLiteral("Icon (%1 x %1)").arg(side).toLatin1()), qPrintable(QString::number(side)));
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)

@@ -100,12 +100,15 @@ QByteArray Report(qlonglong freePages, qlonglong inactivePages, qlonglong active
 }
 
 // Counts the paintings of every label of a window.
-class PaintCounter : public QObject
+// Which labels paint, and whether the window lays itself out again.
+class DrawingWatch : public QObject
 {
 public:
-    explicit PaintCounter(QWidget& window)
+    explicit DrawingWatch(QWidget& watched)
+        : window(&watched)
     {
-        for (QLabel* label : window.findChildren<QLabel*>())
+        window->installEventFilter(this);
+        for (QLabel* label : window->findChildren<QLabel*>())
             label->installEventFilter(this);
     }
     QStringList Painted() const
@@ -114,17 +117,22 @@ public:
         names.sort();
         return names;
     }
+    bool LaidOut() const { return laidOut; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (watched == window)
+            laidOut = laidOut || event->type() == QEvent::LayoutRequest;
+        else if (event->type() == QEvent::Paint)
             painted.insert(watched->objectName());
         return false;
     }
 
 private:
+    QWidget* window;
     QSet<QString> painted;
+    bool laidOut = false;
 };
 
 QMap<QString, QRect> LabelGeometries(const QWidget& window)
@@ -491,14 +499,16 @@ void TestMainDialog::figuresKeepTheirPlaces()
     const QSize size = window.size();
     const QMap<QString, QRect> geometries = LabelGeometries(window);
 
-    PaintCounter counter(window);
+    DrawingWatch drawing(window);
     QVERIFY(WriteResource(QStringLiteral("report"), after));
     window.UpdateStats();
     SettleLayoutAndPaint();
     QVERIFY(LabelText(window, "labelFree") != freeBefore);
     QCOMPARE(window.size(), size);
     QCOMPARE(LabelGeometries(window), geometries);
-    QCOMPARE(counter.Painted(), (QStringList{QStringLiteral("labelFree"), QStringLiteral("labelPieChart"),
+    // Neither the new figures nor the new chart ask for a new layout.
+    QVERIFY(!drawing.LaidOut());
+    QCOMPARE(drawing.Painted(), (QStringList{QStringLiteral("labelFree"), QStringLiteral("labelPieChart"),
                                              QStringLiteral("labelTotal")}));
     // Nothing is cut off.
     for (const char* name : {"labelFree", "labelWired", "labelActive", "labelInactive", "labelUsed", "labelTotal"}) {
