@@ -73,6 +73,15 @@ int InputFile(const QByteArray& input)
     return fd;
 }
 
+// Where the channel nobody reads goes. Opened once: a run starts with
+// every sample, and the child's own open of the device cost more than the
+// rest of its set-up.
+int NullDevice()
+{
+    static const int fd = AboveStandardChannels(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    return fd;
+}
+
 bool SetUp(SpawnSetup& setup, int inputFd, int outputFd, ScriptProcess::Channel read)
 {
     posix_spawn_file_actions_t* actions = &setup.actions;
@@ -80,9 +89,9 @@ bool SetUp(SpawnSetup& setup, int inputFd, int outputFd, ScriptProcess::Channel 
         return false;
     for (const auto& [channel, target] : {std::pair{ScriptProcess::Channel::StandardOutput, STDOUT_FILENO},
                                           std::pair{ScriptProcess::Channel::StandardError, STDERR_FILENO}}) {
-        const int error = channel == read
-            ? posix_spawn_file_actions_adddup2(actions, outputFd, target)
-            : posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
+        const int fd = channel == read ? outputFd : NullDevice();
+        const int error = fd >= 0 ? posix_spawn_file_actions_adddup2(actions, fd, target)
+                                  : posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
         if (error != 0)
             return false;
     }
