@@ -9,6 +9,7 @@
 #include "instance/QuitSignalWatcher.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainDialog.h"
+#include "platform/AfterFirstPicture.h"
 #include "platform/Global.h"
 #include "stats/StatsMap.h"
 #include "tray/TrayIcon.h"
@@ -114,8 +115,9 @@ void MyApp::InitializeWidgets()
     InitializeTrayIcon();
     bMainDialogDue = false;
     // Decoding every size takes longer than the window takes to reach the
-    // screen; the window system is told of the icon a moment after it.
-    setWindowIcon(ProgramIcon());
+    // screen; the window system is told of the icon a moment after its
+    // first picture.
+    new AfterFirstPicture(mainDialog, [this] { setWindowIcon(ProgramIcon()); }, this);
 }
 
 void MyApp::InitializeTrayIcon()

@@ -1,37 +1,22 @@
 #include "freeing/PendingCountUp.h"
 
 #include "freeing/CountUp.h"
+#include "platform/AfterFirstPicture.h"
 
-#include <QEvent>
 #include <QSettings>
-#include <QTimer>
 #include <QWidget>
 
-PendingCountUp::PendingCountUp(const QString& counterKey, QWidget* watched)
-    : QObject(watched)
+PendingCountUp::PendingCountUp(const QString& counterKey, QWidget* window)
+    : QObject(window)
     , key(counterKey)
     , before(QSettings().value(counterKey, 0).toLongLong())
-    , window(watched)
 {
-    window->installEventFilter(this);
-    // Runs once start-up has handed over to the event loop.
-    QTimer::singleShot(0, this, [this] {
-        if (!window->isVisible())
-            Write();
-    });
+    new AfterFirstPicture(window, [this] { Write(); }, this);
 }
 
 PendingCountUp::~PendingCountUp()
 {
     Write();
-}
-
-bool PendingCountUp::eventFilter(QObject* watched, QEvent* event)
-{
-    // Queued, so the painted picture reaches the screen first.
-    if (event->type() == QEvent::Paint && !written)
-        QTimer::singleShot(0, this, &PendingCountUp::Write);
-    return QObject::eventFilter(watched, event);
 }
 
 void PendingCountUp::Write()

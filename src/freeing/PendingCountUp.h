@@ -21,14 +21,10 @@ public:
     // The count stored before this start.
     qlonglong Before() const { return before; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Write();
 
     QString key;
     qlonglong before = 0;
     bool written = false;
-    QWidget* window;
 };

@@ -129,6 +129,8 @@ void TestMyApp::colorIcon()
 
 void TestMyApp::windowsCarryTheProgramIcon()
 {
+    // Told once the main window's first picture is on its way.
+    QTRY_VERIFY(!qApp->windowIcon().isNull());
     const QIcon icon = qApp->windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (const int side : {16, 22, 24, 32, 48, 64, 96})
