@@ -72,6 +72,7 @@ MyApp::~MyApp()
 
 void MyApp::InitializeWidgets()
 {
+    fontDatabaseWarmUp = std::make_unique<FontDatabaseWarmUp>();
     SettingsStore::KeepToAPlainFile();
     new QuitSignalWatcher(this);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FontDatabaseWarmUp.h"
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
 #include "tray/TrayChart.h"
@@ -54,6 +55,7 @@ private:
     void RemindIfDue(const QMap<QString, QVariant>& stats);
     void TellLoginItemFailed(const Global::ScriptFailure& failure);
 
+    std::unique_ptr<FontDatabaseWarmUp> fontDatabaseWarmUp;
     TrayIcon* trayIcon = nullptr;
     std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
