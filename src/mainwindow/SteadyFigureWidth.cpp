@@ -36,7 +36,6 @@ SteadyFigureWidth::SteadyFigureWidth(QLabel* watched)
     , label(watched)
 {
     label->installEventFilter(this);
-    Apply();
 }
 
 QSize SteadyFigureWidth::WidestFigure(const QFont& font)
@@ -74,11 +73,21 @@ QSize SteadyFigureWidth::WidestFigure(const QFont& font)
 bool SteadyFigureWidth::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Polish: {
+        // The font the label is shown in is only known once its style has
+        // polished it, just before its window is first laid out; measuring
+        // any earlier would load a font nobody sees. The label is polished
+        // here, first, and the event goes no further.
+        const bool handled = static_cast<QObject*>(label)->event(event);
+        Apply();
+        return handled;
+    }
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LanguageChange:
     case QEvent::LocaleChange:
-        Apply();
+        if (label->testAttribute(Qt::WA_WState_Polished))
+            Apply();
         break;
     default:
         break;

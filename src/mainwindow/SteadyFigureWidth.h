@@ -8,8 +8,9 @@ class QLabel;
 
 // Keeps a figure label at the size of the widest text a byte count can take
 // in its font, language and locale, so that a new figure repaints that label
-// alone and moves nothing around it. Follows changes of font, style sheet,
-// language and locale; lives as the label's child.
+// alone and moves nothing around it. Takes effect when the label is
+// polished, and follows later changes of font, style sheet, language and
+// locale; lives as the label's child.
 class SteadyFigureWidth : public QObject
 {
 public:
