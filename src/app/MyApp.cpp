@@ -33,8 +33,8 @@ QIcon ProgramIcon()
 {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/app_picture_%1.png").arg(size));
-    icon.addFile(QStringLiteral(":/app96.png"));
+        icon.addPixmap(Global::ReadPng(QStringLiteral(":/icons/app_picture_%1.png").arg(size)));
+    icon.addPixmap(Global::ReadPng(QStringLiteral(":/app96.png")));
     return icon;
 }
 

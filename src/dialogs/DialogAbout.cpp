@@ -5,7 +5,6 @@
 #include "platform/Global.h"
 
 #include <QDesktopServices>
-#include <QIcon>
 #include <QUrl>
 
 DialogAbout::DialogAbout(QWidget* parent)
@@ -19,10 +18,7 @@ DialogAbout::DialogAbout(QWidget* parent)
     const QMargins row = ui->horizontalLayout->contentsMargins();
     ui->horizontalLayout->addStrut(minimumHeight() - outer.top() - outer.bottom() - row.top() - row.bottom());
     connect(ui->pushButton, &QPushButton::clicked, this, &DialogAbout::OnFeedback);
-    // The form's picture knows no density; the icon finds the @2x file. On
-    // a screen of one pixel a point the form's is the one, already decoded.
-    if (devicePixelRatioF() > 1.0)
-        ui->labelIcon->setPixmap(QIcon(QStringLiteral(":/app96.png")).pixmap(QSize(96, 96), devicePixelRatioF()));
+    ui->labelIcon->setPixmap(Global::ReadPng(QStringLiteral(":/app96.png"), devicePixelRatioF()));
     setStyleSheet(QStringLiteral("font-size:12pt;"));
     ui->labelAppTitle->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:bold;"));
     // The dialog has no window yet, so there is nothing to tell the window

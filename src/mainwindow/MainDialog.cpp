@@ -18,7 +18,6 @@
 #include "stats/StatsReader.h"
 
 #include <QDesktopServices>
-#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
@@ -350,7 +349,7 @@ void MainDialog::OnFailed()
     NoteNothingFreed();
     QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
     // The style's own sign is a small picture blown up on dense screens.
-    box.setIconPixmap(QIcon(QStringLiteral(":/warning.png")).pixmap(QSize(32, 32), devicePixelRatioF()));
+    box.setIconPixmap(Global::ReadPng(QStringLiteral(":/warning.png"), devicePixelRatioF()));
     box.exec();
 }
 
@@ -380,7 +379,7 @@ void MainDialog::RemindFeedback()
     settings.sync();
 
     QMessageBox box;
-    box.setIconPixmap(QPixmap(QStringLiteral(":/app96.png")));
+    box.setIconPixmap(Global::ReadPng(QStringLiteral(":/app96.png")));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setText(QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly leave a "

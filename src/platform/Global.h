@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,14 @@ struct ScriptFailure
 // The bundle's Resources folder, beside the folder of the executable. It is
 // not checked for existence: a missing folder shows up as missing files.
 QString ResourcesFolder();
+
+// One of the program's own PNG pictures, read as PNG: a picture of unnamed
+// format is offered to every image plugin in turn, which loads them all.
+QPixmap ReadPng(const QString& path);
+
+// The same for a screen's density: past one pixel a point, the picture's
+// @2x file, which whoever draws it scales to the density.
+QPixmap ReadPng(const QString& path, qreal devicePixelRatio);
 
 // Runs AppleScript text through the platform's interpreter and returns what
 // it first prints, trimmed. With wait false it returns an empty text at once

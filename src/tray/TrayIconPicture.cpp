@@ -1,5 +1,6 @@
 #include "tray/TrayIconPicture.h"
 
+#include "platform/Global.h"
 #include "stats/PieChart.h"
 
 #include <QPainter>
@@ -36,8 +37,8 @@ QPixmap Chart(int size, Paint paint)
 
 QIcon GlyphIcon()
 {
-    QIcon glyph(QStringLiteral(":/app16.png"));
-    glyph.addFile(QStringLiteral(":/app16_invert.png"), QSize(), QIcon::Selected, QIcon::Off);
+    QIcon glyph(Global::ReadPng(QStringLiteral(":/app16.png")));
+    glyph.addPixmap(Global::ReadPng(QStringLiteral(":/app16_invert.png")), QIcon::Selected, QIcon::Off);
     return glyph;
 }
 
