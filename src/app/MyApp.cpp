@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -72,7 +73,10 @@ MyApp::~MyApp()
 
 void MyApp::InitializeWidgets()
 {
-    fontDatabaseWarmUp = std::make_unique<FontDatabaseWarmUp>();
+    // Filling Qt's font database from the font configuration takes a while,
+    // and the first text measured, in the about box, would wait for all of
+    // it; the database is safe to fill from any thread.
+    fontDatabaseReader = std::make_unique<JoiningThread>([] { QFontDatabase::families(); });
     SettingsStore::KeepToAPlainFile();
     new QuitSignalWatcher(this);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/FontDatabaseWarmUp.h"
 #include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
+#include "platform/JoiningThread.h"
 #include "tray/TrayChart.h"
 
 #include <QIcon>
@@ -55,7 +55,7 @@ private:
     void RemindIfDue(const QMap<QString, QVariant>& stats);
     void TellLoginItemFailed(const Global::ScriptFailure& failure);
 
-    std::unique_ptr<FontDatabaseWarmUp> fontDatabaseWarmUp;
+    std::unique_ptr<JoiningThread> fontDatabaseReader;
     TrayIcon* trayIcon = nullptr;
     std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
