@@ -24,11 +24,6 @@ QSize TextSize(const QFontMetrics& metrics, const QString& text)
     return metrics.boundingRect(QRect(0, 0, 4096, 4096), Qt::AlignLeft, text).size();
 }
 
-int TextWidth(const QFontMetrics& metrics, const QString& text)
-{
-    return TextSize(metrics, text).width();
-}
-
 }
 
 SteadyFigureWidth::SteadyFigureWidth(QLabel* watched)
@@ -49,13 +44,17 @@ QSize SteadyFigureWidth::WidestFigure(const QFont& font)
         return *known;
 
     // Digits of a proportional font differ in width: every digit of the
-    // longest texts is taken as the widest of them.
+    // longest texts is taken as the widest of them. A line of text is as
+    // wide as its characters' advances.
     const QFontMetrics metrics(font);
     QString widestDigit;
+    int widestAdvance = -1;
     for (int digit = 0; digit <= 9; ++digit) {
         const QString shown = locale.toString(digit);
-        if (widestDigit.isEmpty() || TextWidth(metrics, shown) > TextWidth(metrics, widestDigit))
+        if (const int advance = metrics.horizontalAdvance(shown); advance > widestAdvance) {
             widestDigit = shown;
+            widestAdvance = advance;
+        }
     }
 
     QSize widest;
