@@ -73,9 +73,10 @@ MyApp::~MyApp()
 
 void MyApp::InitializeWidgets()
 {
-    // Filling Qt's font database from the font configuration takes a while,
-    // and the first text measured, in the about box, would wait for all of
-    // it; the database is safe to fill from any thread.
+    // Filling Qt's font database from the system's font configuration takes
+    // longer than building the main window. On a thread of its own it is
+    // done, or nearly, by the time the about box measures its first text.
+    // The database is safe to fill from any thread.
     fontDatabaseReader = std::make_unique<JoiningThread>([] { QFontDatabase::families(); });
     SettingsStore::KeepToAPlainFile();
     new QuitSignalWatcher(this);

@@ -31,6 +31,8 @@ SteadyFigureWidth::SteadyFigureWidth(QLabel* watched)
     , label(watched)
 {
     label->installEventFilter(this);
+    if (label->testAttribute(Qt::WA_WState_Polished))
+        Apply();
 }
 
 QSize SteadyFigureWidth::WidestFigure(const QFont& font)

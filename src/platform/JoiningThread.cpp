@@ -1,5 +1,7 @@
 #include "platform/JoiningThread.h"
 
+#include <utility>
+
 JoiningThread::JoiningThread(std::function<void()> task)
     : thread(std::move(task))
 {
