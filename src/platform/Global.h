@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 
 #include <optional>
 
 class QObject;
+class QPixmap;
 
 namespace Global {
 

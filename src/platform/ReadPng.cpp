@@ -1,6 +1,7 @@
 #include "platform/Global.h"
 
 #include <QImageReader>
+#include <QPixmap>
 
 QPixmap Global::ReadPng(const QString& path)
 {
