@@ -265,6 +265,9 @@ void OsascriptTest::printsShellOutput_data()
                                                          << QByteArray("\n");
     QTest::newRow("standard input is /dev/null")
         << QByteArray(R"(do shell script "readlink /proc/self/fd/0")") << QByteArray("/dev/null\n");
+    QTest::newRow("megabytes of output come through whole")
+        << QByteArray(R"(do shell script "head -c 3000000 /dev/zero | tr -c x x")")
+        << QByteArray(3000000, 'x') + '\n';
 }
 
 void OsascriptTest::printsShellOutput()
