@@ -112,15 +112,19 @@ bool SetUp(SpawnSetup& setup, int inputFd, int outputFd, ScriptProcess::Channel 
         == 0;
 }
 
-std::vector<std::string> EnvironmentWithStarter()
+// The entries are pointed at, not copied: the C library never frees an
+// entry it once handed out, so each outlives the spawn.
+std::vector<char*> EnvironmentWithStarter()
 {
-    const std::string starter = std::string(ScriptProcess::StarterVariable) + '=';
-    std::vector<std::string> environment;
+    static const std::string prefix = std::string(ScriptProcess::StarterVariable) + '=';
+    static const std::string ours = prefix + std::to_string(::getpid());
+    std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, starter.c_str(), starter.size()) != 0)
-            environment.emplace_back(*entry);
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
+            environment.push_back(*entry);
     }
-    environment.push_back(starter + std::to_string(::getpid()));
+    environment.push_back(const_cast<char*>(ours.c_str()));
+    environment.push_back(nullptr);
     return environment;
 }
 
@@ -173,11 +177,7 @@ bool ScriptProcess::Start(const QString& program, const QStringList& arguments, 
     for (QByteArray& argument : argumentBytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = EnvironmentWithStarter();
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = EnvironmentWithStarter();
 
     SpawnSetup setup;
     const bool spawned = (read == Channel::None || (pipeFds[0] >= 0 && pipeFds[1] >= 0))

@@ -44,6 +44,7 @@ private slots:
     void standardErrorIsNotKept();
     void outputBeyondAPipeBufferArrivesWhole();
     void onlyTheStandardChannelsAreInherited();
+    void environmentIsOursWithUsAsStarter();
     void missingInterpreterGivesEmptyText();
     void interpreterLeadsAProcessGroupOfItsOwn();
     void hungInterpreterIsKilledWithWhatItStarted();
@@ -140,6 +141,22 @@ void TestRunAppleScript::onlyTheStandardChannelsAreInherited()
     for (const QString& standard : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")})
         QVERIFY2(listed.contains(standard), qPrintable(descriptors));
     QVERIFY2(!listed.contains(QString::number(inheritable)), qPrintable(descriptors));
+}
+
+void TestRunAppleScript::environmentIsOursWithUsAsStarter()
+{
+    // As it reached the interpreter: a shell would fold repeated names into one.
+    QVERIFY(InstallInterpreter("cat >/dev/null; tr '\\0' '\\n' </proc/$$/environ | "
+                               "grep -E '^KESTROVA_(PROBE|INTERPRETER_STARTER)=' | sort | tr '\\n' ' '"));
+    // Changed since the start, and a starter named by whoever started us.
+    qputenv("KESTROVA_PROBE", "set late");
+    qputenv(ScriptProcess::StarterVariable, "1");
+    QObject parent;
+    const QString seen = Global::RunAppleScript(QStringLiteral("ignored"), &parent, true);
+    qunsetenv("KESTROVA_PROBE");
+    qunsetenv(ScriptProcess::StarterVariable);
+    QCOMPARE(seen, QStringLiteral("KESTROVA_INTERPRETER_STARTER=%1 KESTROVA_PROBE=set late")
+                       .arg(QCoreApplication::applicationPid()));
 }
 
 void TestRunAppleScript::missingInterpreterGivesEmptyText()
