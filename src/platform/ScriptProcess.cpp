@@ -1,6 +1,6 @@
 #include "platform/ScriptProcess.h"
 
-#include "common/SpawnSetup.h"
+#include "platform/StartChild.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -11,10 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -82,38 +80,8 @@ int NullDevice()
     return fd;
 }
 
-bool SetUp(SpawnSetup& setup, int inputFd, int outputFd, ScriptProcess::Channel read)
-{
-    posix_spawn_file_actions_t* actions = &setup.actions;
-    if (posix_spawn_file_actions_adddup2(actions, inputFd, STDIN_FILENO) != 0)
-        return false;
-    for (const auto& [channel, target] : {std::pair{ScriptProcess::Channel::StandardOutput, STDOUT_FILENO},
-                                          std::pair{ScriptProcess::Channel::StandardError, STDERR_FILENO}}) {
-        const int fd = channel == read ? outputFd : NullDevice();
-        const int error = fd >= 0 ? posix_spawn_file_actions_adddup2(actions, fd, target)
-                                  : posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
-        if (error != 0)
-            return false;
-    }
-    // Descriptors that some library opened without close-on-exec stay ours.
-    if (posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1) != 0)
-        return false;
-
-    // Signals that we block or ignore are not the run's business.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    return posix_spawnattr_setpgroup(&setup.attributes, 0) == 0
-        && posix_spawnattr_setsigmask(&setup.attributes, &none) == 0
-        && posix_spawnattr_setsigdefault(&setup.attributes, &all) == 0
-        && posix_spawnattr_setflags(&setup.attributes,
-                                    POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)
-        == 0;
-}
-
 // The entries are pointed at, not copied: the C library never frees an
-// entry it once handed out, so each outlives the spawn.
+// entry it once handed out, so each outlives the start.
 std::vector<char*> EnvironmentWithStarter()
 {
     static const std::string prefix = std::string(ScriptProcess::StarterVariable) + '=';
@@ -126,12 +94,6 @@ std::vector<char*> EnvironmentWithStarter()
     environment.push_back(const_cast<char*>(ours.c_str()));
     environment.push_back(nullptr);
     return environment;
-}
-
-// This C library's declaration of the call is missing its C linkage.
-int ProcessHandle(pid_t pid)
-{
-    return int(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 int MillisecondsLeft(QDeadlineTimer deadline)
@@ -179,31 +141,23 @@ bool ScriptProcess::Start(const QString& program, const QStringList& arguments, 
     argv.push_back(nullptr);
     std::vector<char*> envp = EnvironmentWithStarter();
 
-    SpawnSetup setup;
-    const bool spawned = (read == Channel::None || (pipeFds[0] >= 0 && pipeFds[1] >= 0))
-        && SetUp(setup, inputFd, pipeFds[1], read)
-        && ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), envp.data()) == 0;
+    const int channels[3] = {inputFd, read == Channel::StandardOutput ? pipeFds[1] : NullDevice(),
+                             read == Channel::StandardError ? pipeFds[1] : NullDevice()};
+    const std::optional<StartedChild> child = (read == Channel::None || (pipeFds[0] >= 0 && pipeFds[1] >= 0))
+        ? StartChild(path.constData(), argv.data(), envp.data(), channels)
+        : std::nullopt;
     CloseIfOpen(inputFd);
     CloseIfOpen(pipeFds[1]);
-    if (!spawned) {
-        pid = -1;
+    if (!child) {
         CloseIfOpen(pipeFds[0]);
         return false;
     }
+    pid = child->pid;
+    processFd = child->processFd;
     outputFd = pipeFds[0];
+    // A fresh pipe has no other flag to keep.
     if (outputFd >= 0)
-        ::fcntl(outputFd, F_SETFL, ::fcntl(outputFd, F_GETFL) | O_NONBLOCK);
-
-    processFd = ProcessHandle(pid);
-    if (processFd < 0) {
-        // Without a handle on its end the run could not be waited for.
-        KillGroup();
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        reaped = true;
-        CloseOutput();
-        return false;
-    }
+        ::fcntl(outputFd, F_SETFL, O_NONBLOCK);
     return true;
 }
 
@@ -226,15 +180,11 @@ QByteArray ScriptProcess::ReadFirstOutput(QDeadlineTimer deadline)
         if (ready <= 0)
             break;
         if (watched[0].revents != 0) {
-            const Reading reading = ReadAvailable();
-            if (reading == Reading::EndOfData)
-                CloseOutput();
-            gotSome = gotSome || reading == Reading::Data;
+            gotSome = ReadAvailable() || gotSome;
             continue;
         }
         // The run ended: what it left in the pipe is all it wrote.
-        while (ReadAvailable() == Reading::Data) {
-        }
+        ReadAvailable();
         break;
     }
     return output;
@@ -245,12 +195,10 @@ bool ScriptProcess::WaitForEnd(QDeadlineTimer deadline)
     for (;;) {
         const bool ended = Reap();
         if (outputFd >= 0) {
-            const Reading reading = ReadAvailable();
+            const bool gotSome = ReadAvailable();
             if (output.size() > 2 * TailBytes)
                 output.remove(0, output.size() - TailBytes);
-            if (reading == Reading::EndOfData)
-                CloseOutput();
-            if (reading == Reading::Data && !deadline.hasExpired())
+            if (gotSome && !deadline.hasExpired())
                 continue;
         }
         if (ended)
@@ -290,24 +238,25 @@ void ScriptProcess::LetRunOn()
     });
 }
 
-ScriptProcess::Reading ScriptProcess::ReadAvailable()
+bool ScriptProcess::ReadAvailable()
 {
     char buffer[65536];
-    Reading reading = Reading::Nothing;
-    for (;;) {
+    bool gotSome = false;
+    while (outputFd >= 0) {
         const ssize_t n = ::read(outputFd, buffer, sizeof buffer);
         if (n > 0) {
             output.append(buffer, n);
-            reading = Reading::Data;
+            gotSome = true;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return reading;
+            break;
         // The end, or an error that no later read would get past.
-        return reading == Reading::Data ? reading : Reading::EndOfData;
+        CloseOutput();
     }
+    return gotSome;
 }
 
 bool ScriptProcess::Reap()

@@ -52,8 +52,9 @@ signals:
     void Ended();
 
 private:
-    enum class Reading { Data, EndOfData, Nothing };
-    Reading ReadAvailable();
+    // Reads what the pipe holds, closing it at the output's end; true when
+    // there was something.
+    bool ReadAvailable();
     bool Reap();
     bool AwaitEnd(int milliseconds);
     void KillGroup();

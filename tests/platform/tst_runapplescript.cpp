@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ private slots:
     void outputBeyondAPipeBufferArrivesWhole();
     void onlyTheStandardChannelsAreInherited();
     void environmentIsOursWithUsAsStarter();
+    void signalsAreNeitherIgnoredNorBlocked();
     void missingInterpreterGivesEmptyText();
     void interpreterLeadsAProcessGroupOfItsOwn();
     void hungInterpreterIsKilledWithWhatItStarted();
@@ -157,6 +159,31 @@ void TestRunAppleScript::environmentIsOursWithUsAsStarter()
     qunsetenv(ScriptProcess::StarterVariable);
     QCOMPARE(seen, QStringLiteral("KESTROVA_INTERPRETER_STARTER=%1 KESTROVA_PROBE=set late")
                        .arg(QCoreApplication::applicationPid()));
+}
+
+void TestRunAppleScript::signalsAreNeitherIgnoredNorBlocked()
+{
+    QVERIFY(InstallInterpreter("cat >/dev/null; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr '\\n\\t' '  '"));
+    // Both survive the program's start unless undone; real-time signals
+    // too.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousInterrupt {};
+    struct sigaction previousRealTime {};
+    ::sigaction(SIGINT, &ignore, &previousInterrupt);
+    ::sigaction(SIGRTMIN + 5, &ignore, &previousRealTime);
+    sigset_t blocked;
+    sigset_t previousMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigaddset(&blocked, SIGRTMAX);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+    QObject parent;
+    const QString seen = Global::RunAppleScript(QStringLiteral("ignored"), &parent, true);
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    ::sigaction(SIGRTMIN + 5, &previousRealTime, nullptr);
+    ::sigaction(SIGINT, &previousInterrupt, nullptr);
+    QCOMPARE(seen, QStringLiteral("SigBlk: 0000000000000000 SigIgn: 0000000000000000"));
 }
 
 void TestRunAppleScript::missingInterpreterGivesEmptyText()

@@ -1,0 +1,104 @@
+#include "platform/StartChild.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The child runs on a stack in the frame of the call that starts it, while
+// that call's thread waits for the program to replace the child. The C
+// library's posix_spawn maps a stack for every child instead, and unmapping
+// it interrupts every other core this process ran on.
+constexpr std::size_t ChildStackBytes = 16 * 1024;
+
+struct ChildPlan {
+    const char* program;
+    char* const* arguments;
+    char* const* environment;
+    const int* channels;
+    // Why the child could not run the program, as it left it.
+    int error;
+};
+
+[[noreturn]] void GiveUp(ChildPlan* plan)
+{
+    plan->error = errno;
+    _exit(127);
+}
+
+// Kernels before 5.9 lack close_range.
+void CloseAboveStandardChannels()
+{
+    if (::close_range(STDERR_FILENO + 1, ~0U, 0) == 0)
+        return;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        limit.rlim_cur = 65536;
+    for (rlim_t fd = STDERR_FILENO + 1; fd < limit.rlim_cur; ++fd)
+        ::close(int(fd));
+}
+
+// Runs in our memory with every signal blocked until the program replaces
+// it: only calls that are safe between fork and exec.
+int RunChild(void* argument)
+{
+    auto* plan = static_cast<ChildPlan*>(argument);
+    // A handler of ours would run on our memory if its signal came before
+    // the program does, and an ignored signal would stay ignored in it.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+        ::sigaction(signalNumber, &byDefault, nullptr);
+    if (::setpgid(0, 0) != 0)
+        GiveUp(plan);
+    for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
+        int fd = plan->channels[target];
+        if (fd < 0 && (fd = ::open("/dev/null", target == STDIN_FILENO ? O_RDONLY : O_WRONLY)) < 0)
+            GiveUp(plan);
+        if (fd != target && ::dup2(fd, target) < 0)
+            GiveUp(plan);
+    }
+    CloseAboveStandardChannels();
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan->program, plan->arguments, plan->environment);
+    GiveUp(plan);
+}
+
+}
+
+std::optional<StartedChild> StartChild(const char* program, char* const arguments[], char* const environment[],
+                                       const int (&channels)[3])
+{
+    ChildPlan plan{program, arguments, environment, channels, 0};
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    alignas(16) unsigned char stack[ChildStackBytes];
+    int processFd = -1;
+    const pid_t pid = ::clone(RunChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &plan,
+                              &processFd);
+    const int cloneError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        errno = cloneError;
+        return std::nullopt;
+    }
+    if (plan.error != 0) {
+        // The child has ended without running the program.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        ::close(processFd);
+        errno = plan.error;
+        return std::nullopt;
+    }
+    return StartedChild{pid, processFd};
+}
