@@ -46,14 +46,12 @@ int CloseKeepingErrno(int fd)
 // them when the holder ends, and the largest queue leaves room for all.
 int Bind(int& error)
 {
-    const ClaimAddress claim = Address();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = Tarnwell::BindClaimName();
     if (fd < 0) {
         error = errno;
         return -1;
     }
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&claim.address), claim.length) == 0 &&
-        ::listen(fd, SOMAXCONN) == 0)
+    if (::listen(fd, SOMAXCONN) == 0)
         return fd;
     error = CloseKeepingErrno(fd);
     return -1;
@@ -113,6 +111,18 @@ bool HolderEnded(int connection, PressureClaim::Clock::time_point giveUpAt)
     }
 }
 
+}
+
+int Tarnwell::BindClaimName()
+{
+    const ClaimAddress claim = Address();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&claim.address), claim.length) == 0)
+        return fd;
+    errno = CloseKeepingErrno(fd);
+    return -1;
 }
 
 Tarnwell::PressureClaim::PressureClaim(Clock::time_point giveUpAt)

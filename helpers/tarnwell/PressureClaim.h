@@ -11,6 +11,10 @@ namespace Tarnwell {
 // taken can connect and learn from the peer credentials whose run it is.
 constexpr std::string_view kPressureClaimName = "kestrova-tarnwell-memory-pressure";
 
+// A socket bound to the claim's name, not yet listening, or -1 with errno
+// set. Bound and never listening, it is a claim that takes no connection.
+int BindClaimName();
+
 class PressureClaim {
 public:
     using Clock = std::chrono::steady_clock;

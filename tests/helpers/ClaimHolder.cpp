@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +19,6 @@
 #include <grp.h>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -46,18 +43,6 @@ void BecomeUser(uid_t user)
         Die("becoming user " + std::to_string(user));
 }
 
-void BindWithoutListening()
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, Tarnwell::kPressureClaimName.data(), Tarnwell::kPressureClaimName.size());
-    const auto length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + Tarnwell::kPressureClaimName.size());
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
-        Die("binding the claim's name");
-}
-
 [[noreturn]] void Hold(bool listen, uid_t user, int ready, pid_t parent)
 {
     BecomeUser(user);
@@ -70,8 +55,8 @@ void BindWithoutListening()
             errno = claim.busy() ? EADDRINUSE : claim.error();
             Die("taking the claim");
         }
-    } else {
-        BindWithoutListening();
+    } else if (Tarnwell::BindClaimName() < 0) {
+        Die("binding the claim's name");
     }
     if (::write(ready, "r", 1) != 1)
         Die("saying the claim is held");

@@ -18,14 +18,11 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <sched.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -145,22 +142,6 @@ QString Outcome(const ToolRun& run)
 std::unique_ptr<PressureClaim> HoldClaim()
 {
     return std::make_unique<PressureClaim>(PressureClaim::Clock::now());
-}
-
-// The claim's name bound by the test without listening: a claim that takes
-// no connection, until the socket is closed.
-int BindClaimWithoutListening()
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, kPressureClaimName.data(), kPressureClaimName.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + kPressureClaimName.size());
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
 }
 
 QString HolderPath()
@@ -1497,7 +1478,7 @@ void TarnwellTest::pressesBesideWithTheFloorsRaised()
         QSKIP(qPrintable(cgroup.unavailable()));
     QVERIFY(cgroup.filled());
 
-    const int claim = BindClaimWithoutListening();
+    const int claim = BindClaimName();
     QVERIFY(claim >= 0);
     const ToolRun run = cgroup.Run(kCgroupCount);
     ::close(claim);
