@@ -73,20 +73,20 @@ int Connect(int& error)
     return -1;
 }
 
-// Binds the name, else connects to whoever holds it; holder is the bound
-// socket or the connection.
-ClaimAttempt Attempt(int& holder)
+// Binds the name, else connects to whoever holds it; fd is the bound
+// socket or the connection, -1 for neither.
+ClaimAttempt Attempt(int& fd)
 {
     ClaimAttempt attempt;
-    holder = Bind(attempt.bindError);
-    if (holder >= 0 || attempt.bindError != EADDRINUSE)
+    fd = Bind(attempt.bindError);
+    if (fd >= 0 || attempt.bindError != EADDRINUSE)
         return attempt;
-    holder = Connect(attempt.connectError);
-    if (holder < 0)
+    fd = Connect(attempt.connectError);
+    if (fd < 0)
         return attempt;
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(holder, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
         attempt.holder = credentials.uid;
     else
         attempt.connectError = errno;
@@ -106,8 +106,9 @@ bool HolderEnded(int connection, PressureClaim::Clock::time_point giveUpAt)
         const int ready = ::poll(&watch, 1, static_cast<int>(left));
         if (ready > 0)
             return true;
+        // Short of memory for the poll: look again in a moment.
         if (ready < 0 && errno != EINTR)
-            return true;
+            std::this_thread::sleep_for(kRetryInterval);
     }
 }
 
