@@ -1456,8 +1456,9 @@ void TarnwellTest::waitsOnlyForItsOwnUser()
     } else {
         const QStringList userNamespace = UserNamespace(otherUser);
         if (RunProgram(userNamespace.first(), userNamespace.mid(1) << QStringLiteral("true")).exitCode != 0)
-            QSKIP(otherUser ? "needs root, or a user namespace with subordinate user ids (newuidmap, /etc/subuid)"
-                            : "needs root or a user namespace");
+            QSKIP(otherUser ? "needs root with a network namespace of the test's own, or a user namespace with "
+                              "subordinate user ids (newuidmap, /etc/subuid)"
+                            : "needs root with a network namespace of the test's own, or a user namespace");
         command << userNamespace << HolderPath() << mode << (otherUser ? QStringLiteral("1") : QStringLiteral("0"));
     }
     command << ToolPath() << QString::number(kMiB);
