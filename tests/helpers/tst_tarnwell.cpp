@@ -704,8 +704,8 @@ void TarnwellTest::keepsTheFloorWhenRunsMeet()
         memory.available = taken < memory.available ? memory.available - taken : 0;
         lowest = std::min(lowest, memory.available);
     }
-    QVERIFY2((lowest >= floor) == keepsFloor,
-             qPrintable(QStringLiteral("lowest %1 MiB against the floor").arg((double(lowest) - double(floor)) / kMiB)));
+    const double againstFloor = (double(lowest) - double(floor)) / kMiB;
+    QVERIFY2((lowest >= floor) == keepsFloor, qPrintable(QStringLiteral("%1 MiB against the floor").arg(againstFloor)));
 }
 
 void TarnwellTest::measuresRoom_data()
