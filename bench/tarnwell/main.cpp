@@ -7,7 +7,11 @@
 // taken down to 2 GiB above the floor by a helper process; and last with
 // two tools started at once. Reports the tool's share of the cache
 // drop_caches frees, the lowest MemAvailable seen every 10 ms against the
-// tool's floor, and each tool's wall time and line.
+// tool's floor, and each tool's wall time and line. Then eight tools at
+// once, which take turns, and two and eight at once beside a claim that
+// takes no connection, where all press together, each as if others pressed
+// beside it. The benchmark runs in a network namespace of its own where it
+// can, so that its claims meet no other run on the machine.
 //
 //   bench_tarnwell TOOL SCRATCH_FOLDER [RUNS]
 
@@ -15,6 +19,7 @@
 #include "tarnwell/FreeingRules.h"
 #include "tarnwell/KernelFigures.h"
 #include "tarnwell/MemoryToucher.h"
+#include "tarnwell/PressureClaim.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +31,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -242,6 +248,23 @@ struct State {
     const char* name;
     bool busy;
     int copies;
+    bool besideClaim = false;
+};
+
+// The claim's name bound without listening for as long as it lives.
+class ClaimTakingNoConnection {
+public:
+    ClaimTakingNoConnection() : fd_(Tarnwell::BindClaimName())
+    {
+        if (fd_ < 0)
+            Die(std::string("binding the claim's name: ") + std::strerror(errno));
+    }
+    ~ClaimTakingNoConnection() { ::close(fd_); }
+    ClaimTakingNoConnection(const ClaimTakingNoConnection&) = delete;
+    ClaimTakingNoConnection& operator=(const ClaimTakingNoConnection&) = delete;
+
+private:
+    int fd_;
 };
 
 void FreeingRuns(const std::string& tool, const std::string& fill, const State& state, int runs,
@@ -255,6 +278,9 @@ void FreeingRuns(const std::string& tool, const std::string& fill, const State& 
             Die("too little free memory for the busy state");
         hog = std::make_unique<MemoryHog>(free - floor - kAboveFloorWhenBusy);
     }
+    std::unique_ptr<ClaimTakingNoConnection> claim;
+    if (state.besideClaim)
+        claim = std::make_unique<ClaimTakingNoConnection>();
     const Tarnwell::MemInfo settled = ReadMemInfo();
     std::printf("-- %s: MemFree %.0f MiB, MemAvailable %.0f MiB\n", state.name, MiB(double(settled.free)),
                 MiB(double(settled.available)));
@@ -308,13 +334,18 @@ int main(int argc, char** argv)
 
     const Tarnwell::MemInfo machine = ReadMemInfo();
     const std::uint64_t floor = Tarnwell::AvailableFloor(machine.total);
-    std::printf("fill %.0f MiB (a quarter of MemTotal), floor %.0f MiB, %u cores\n", MiB(double(machine.total / 4)),
-                MiB(double(floor)), std::thread::hardware_concurrency());
+    const bool ownClaims = ::unshare(CLONE_NEWNET) == 0;
+    std::printf("fill %.0f MiB (a quarter of MemTotal), floor %.0f MiB, %u cores, claims %s\n",
+                MiB(double(machine.total / 4)), MiB(double(floor)), std::thread::hardware_concurrency(),
+                ownClaims ? "of its own" : "shared with the machine");
     WriteFill(fill, machine.total / 4 / kMebibyte * kMebibyte);
 
     TouchRates();
-    for (const State& state : {State{"idle", false, 1}, State{"free memory 2 GiB above the floor", true, 1},
-                               State{"idle, two runs at once", false, 2}})
+    for (const State& state :
+         {State{"idle", false, 1}, State{"free memory 2 GiB above the floor", true, 1},
+          State{"idle, two runs at once", false, 2}, State{"idle, eight runs at once", false, 8},
+          State{"idle, two runs at once beside a claim that takes no connection", false, 2, true},
+          State{"idle, eight runs at once beside a claim that takes no connection", false, 8, true}})
         FreeingRuns(tool, fill, state, runs, floor);
     ::unlink(fill.c_str());
     return 0;

@@ -86,14 +86,15 @@ std::uint64_t Tarnwell::AvailableFloor(std::uint64_t memTotal)
     return std::max(kLeastFloor, memTotal / 100 * 3);
 }
 
-Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup)
+Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup, Pressing pressing)
 {
-    Room room{memory.free, ReclaimableFileCache(memory),
-              Less(memory.available, AvailableFloor(memory.total) + kCounterLag), std::nullopt};
+    const std::uint64_t margin = kCounterLag + (pressing == Pressing::BesideOthers ? kBesideFloorRaise : 0);
+    Room room{memory.free, ReclaimableFileCache(memory), Less(memory.available, AvailableFloor(memory.total) + margin),
+              std::nullopt};
     if (!cgroup)
         return room;
     const std::uint64_t cgroupFree = Less(cgroup->limit, cgroup->usage);
-    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, AvailableFloor(cgroup->limit) + kCounterLag);
+    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, AvailableFloor(cgroup->limit) + margin);
     if (cgroupFree < room.free) {
         room.free = cgroupFree;
         room.cache = cgroup->reclaimable;
@@ -113,8 +114,9 @@ std::uint64_t Tarnwell::WantedCache(std::uint64_t target, const Room& room)
 }
 
 Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint64_t touched, const Room& room,
-                                                std::uint64_t pageSize)
+                                                std::uint64_t pageSize, Pressing pressing)
 {
+    const std::uint64_t largest = pressing == Pressing::BesideOthers ? kBesideChunkBytes : kChunkBytes;
     const std::uint64_t left = Less(target, touched);
     if (left < pageSize)
         return {};
@@ -125,7 +127,7 @@ Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint6
     if (room.aboveCgroupFloor && *room.aboveCgroupFloor < kLeastChunkBytes)
         return {0, StopRule::CgroupLimit};
     const std::uint64_t bytes =
-        std::min({kChunkBytes, left, room.aboveFloor, room.aboveCgroupFloor.value_or(kChunkBytes)}) / pageSize *
+        std::min({largest, left, room.aboveFloor, room.aboveCgroupFloor.value_or(largest)}) / pageSize *
         pageSize;
     return {bytes, std::nullopt};
 }
@@ -175,12 +177,13 @@ bool Tarnwell::ReachedWantedCache(std::uint64_t released, std::uint64_t wanted)
 }
 
 Tarnwell::StopRules::StopRules(const Observation& start, std::uint64_t pageSize,
-                               std::optional<std::uint64_t> pressureTarget)
+                               std::optional<std::uint64_t> pressureTarget, Pressing pressing)
     : start_(start),
       previous_(start),
       pageSize_(pageSize),
       target_(pressureTarget),
-      wanted_(pressureTarget ? WantedCache(*pressureTarget, RoomOf(start.memory, start.cgroup)) : 0)
+      pressing_(pressing),
+      wanted_(pressureTarget ? WantedCache(*pressureTarget, RoomOf(start.memory, start.cgroup, pressing)) : 0)
 {
 }
 
@@ -190,7 +193,7 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
     stalledChunks_ = stalled ? stalledChunks_ + 1 : 0;
     touched_ += chunk.bytes;
     touchTime_ += chunk.time;
-    const Room room = RoomOf(now.memory, now.cgroup);
+    const Room room = RoomOf(now.memory, now.cgroup, pressing_);
     fruitlessChunks_ = target_ && FreedNothing(room, chunk.bytes) ? fruitlessChunks_ + 1 : 0;
     previous_ = now;
 

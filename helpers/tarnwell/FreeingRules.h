@@ -33,6 +33,19 @@ constexpr Microseconds kLongestChunk = std::chrono::seconds(1);
 // How long a pressure run waits for another one to end before it gives up.
 constexpr Microseconds kLongestClaimWait = std::chrono::seconds(10);
 
+// Whether the run presses as the machine's one pressure run, or beside
+// others it cannot take turns with (the claim is held by another user, or
+// by a socket that takes no connection).
+enum class Pressing { Alone, BesideOthers };
+
+// Pressing beside others, a run raises its floors by what others may have
+// touched that its reading does not show yet: one whole chunk of a run that
+// presses alone, and a chunk each of seven more that press beside; and it
+// touches in chunks that small itself. Up to eight runs that meet so keep
+// the machine's floor.
+constexpr std::uint64_t kBesideChunkBytes = 16 * kMebibyte;
+constexpr std::uint64_t kBesideFloorRaise = kChunkBytes + 7 * kBesideChunkBytes;
+
 enum class Method { CgroupReclaim, MemoryPressure };
 
 enum class StopRule {
@@ -94,7 +107,8 @@ struct Room {
     std::optional<std::uint64_t> aboveCgroupFloor;
 };
 
-Room RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup);
+// Beside others, the floors stand kBesideFloorRaise higher.
+Room RoomOf(const MemInfo& memory, const std::optional<CgroupFigures>& cgroup, Pressing pressing = Pressing::Alone);
 
 // The clean cache pressing can free before a floor stops it: once free
 // memory is used up, what is left above the floors. MemAvailable counts the
@@ -112,9 +126,11 @@ struct ChunkPlan {
 
 // The next piece of anonymous memory to touch, from a fresh reading: no
 // more than a chunk, than is left of the target, or than is left above the
-// floors (less 8 MiB for the kernel's counting lag). Whole pages only;
-// 0 bytes without a stop rule means the target is reached.
-ChunkPlan NextPressureChunk(std::uint64_t target, std::uint64_t touched, const Room& room, std::uint64_t pageSize);
+// floors (less 8 MiB for the kernel's counting lag); beside others, no
+// more than kBesideChunkBytes. Whole pages only; 0 bytes without a stop
+// rule means the target is reached.
+ChunkPlan NextPressureChunk(std::uint64_t target, std::uint64_t touched, const Room& room, std::uint64_t pageSize,
+                            Pressing pressing = Pressing::Alone);
 
 // The next amount to ask memory.reclaim for: no more than a chunk, than is
 // left of the target, or than the cgroup holds in clean file cache. When
@@ -177,9 +193,10 @@ struct ChunkReport {
 class StopRules {
 public:
     // The rules of the pressure method (no progress, out of reach) apply
-    // only when given the target it touches towards.
+    // only when given the target it touches towards; they measure the room
+    // as the run presses.
     StopRules(const Observation& start, std::uint64_t pageSize,
-              std::optional<std::uint64_t> pressureTarget = std::nullopt);
+              std::optional<std::uint64_t> pressureTarget = std::nullopt, Pressing pressing = Pressing::Alone);
 
     // The next chunk is assumed to take as long as the last.
     std::optional<StopRule> Check(const Observation& now, const ChunkReport& chunk);
@@ -195,6 +212,7 @@ private:
     Observation previous_;
     std::uint64_t pageSize_;
     std::optional<std::uint64_t> target_;
+    Pressing pressing_;
     std::uint64_t wanted_ = 0;
     std::uint64_t touched_ = 0;
     Microseconds touchTime_{};

@@ -78,9 +78,9 @@ std::optional<RunResult> AfterChunk(StopRules& rules, const ChunkReport& chunk, 
 }
 
 RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std::size_t pageSize,
-                            const std::vector<LimitFiles>& limits, Clock::time_point started)
+                            const std::vector<LimitFiles>& limits, Pressing pressing, Clock::time_point started)
 {
-    const Room startRoom = RoomOf(start.memory, start.cgroup);
+    const Room startRoom = RoomOf(start.memory, start.cgroup, pressing);
     if (target <= startRoom.free)
         return Ending{Ending::NothingToDo, {}, Reason::AlreadyFree};
     // Pressing would use up all free memory only to meet the floor first.
@@ -88,13 +88,13 @@ RunResult RunMemoryPressure(std::uint64_t target, const Observation& start, std:
         return Ending{Ending::NothingToDo, {}, Reason::LittleCache};
     if (!OfferToOomKiller())
         return Failure{Errno(kOomScoreAdjPath)};
-    StopRules rules(start, pageSize, target);
+    StopRules rules(start, pageSize, target, pressing);
     MemoryToucher toucher(pageSize);
     Observation latest = start;
     Microseconds touchTime{};
     for (;;) {
-        const ChunkPlan plan = NextPressureChunk(target, toucher.touched(), RoomOf(latest.memory, latest.cgroup),
-                                                 pageSize);
+        const ChunkPlan plan = NextPressureChunk(target, toucher.touched(),
+                                                 RoomOf(latest.memory, latest.cgroup, pressing), pageSize, pressing);
         if (plan.stop)
             return Stopped(*plan.stop);
         if (plan.bytes == 0)
@@ -236,13 +236,18 @@ int main(int argc, char** argv)
     const std::vector<LimitFiles> limits =
         reclaimer ? std::vector<LimitFiles>{} : MemoryLimitFiles(mountInfo, selfCgroup);
     // Two pressure runs that meet each size their chunks from the same free
-    // memory and together pass the floor, so the machine has one at a time.
+    // memory and together pass the floor, so the machine has one at a time;
+    // a run that cannot take its turn with the claim's holder presses
+    // beside it with room to spare for both.
     std::unique_ptr<PressureClaim> claim;
+    Pressing pressing = Pressing::Alone;
     if (!reclaimer && *target >= pageSize) {
         claim = std::make_unique<PressureClaim>(started + kLongestClaimWait);
         if (claim->busy())
             return Report(ResultLine(0, 0, choice.method, Ending{Ending::Busy}));
-        if (!claim->held()) {
+        if (claim->besideAnother())
+            pressing = Pressing::BesideOthers;
+        else if (!claim->held()) {
             errno = claim->error();
             return Fail(Errno("claiming the pressure run"));
         }
@@ -264,7 +269,7 @@ int main(int argc, char** argv)
     else if (reclaimer)
         result = RunCgroupReclaim(*target, start, pageSize, choice, *reclaimer, started);
     else
-        result = RunMemoryPressure(*target, start, pageSize, limits, started);
+        result = RunMemoryPressure(*target, start, pageSize, limits, pressing, started);
     if (const auto* failure = std::get_if<Failure>(&result))
         return Fail(failure->message);
 

@@ -1,5 +1,6 @@
 #include "MemoryCgroup.h"
 #include "tarnwell/Arguments.h"
+#include "tarnwell/ClaimRules.h"
 #include "tarnwell/Cgroups.h"
 #include "tarnwell/FreeingRules.h"
 #include "tarnwell/KernelFigures.h"
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sched.h>
@@ -142,11 +144,30 @@ std::unique_ptr<PressureClaim> HoldClaim()
     return std::make_unique<PressureClaim>(PressureClaim::Clock::now());
 }
 
+QString HolderPath()
+{
+    return ResourcesFolder() + QStringLiteral("/claim_holder");
+}
+
+// A user namespace with a network namespace of its own, whose root is the
+// test's user; with subordinate ids (newuidmap and /etc/subuid) its user 1
+// is another user of the machine.
+QStringList UserNamespace(bool otherUsers)
+{
+    QStringList command{QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user")};
+    if (otherUsers)
+        command << QStringLiteral("--map-auto");
+    return command << QStringLiteral("--net");
+}
+
 // A cgroup whose limit leaves a run little free memory and a page cache to
 // press out, so that it presses for real without pressing the machine.
 constexpr qulonglong kCgroupLimit = 768 * kMiB;
 constexpr qulonglong kCgroupFill = 400 * kMiB;
 constexpr qulonglong kCgroupCount = 600 * kMiB;
+// Enough cache that a run beside others, its floor raised, still finds
+// some of it in reach.
+constexpr qulonglong kBesideFill = 700 * kMiB;
 
 // A memory cgroup of the test's own with its page cache filled, where the
 // tool presses for real without pressing the machine.
@@ -167,6 +188,7 @@ public:
     bool filled() const { return filled_; }
     // More than 64 MiB of the cgroup's cache went since the fill.
     bool CacheFell() const { return cgroup_.FileCache() + 64 * kMiB < cacheBefore_; }
+    qulonglong CacheLeft() const { return cgroup_.FileCache(); }
 
     // Runs the tool in the cgroup; inChild runs in the child before exec.
     ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}) const
@@ -234,6 +256,10 @@ private slots:
     void setsFloor();
     void sizesPressureChunks_data();
     void sizesPressureChunks();
+    void sizesChunksBesideOthers_data();
+    void sizesChunksBesideOthers();
+    void keepsTheFloorWhenRunsMeet_data();
+    void keepsTheFloorWhenRunsMeet();
     void measuresRoom_data();
     void measuresRoom();
     void sizesReclaimChunks_data();
@@ -260,6 +286,8 @@ private slots:
     void treatsReclaimErrors();
     void formatsResultLine_data();
     void formatsResultLine();
+    void judgesTheClaim_data();
+    void judgesTheClaim();
     void refusesBadCommandLine_data();
     void refusesBadCommandLine();
     void doesNothingForZero();
@@ -268,6 +296,9 @@ private slots:
     void freesPageCacheAboveFloor();
     void isBusyWhileAnotherRunPresses();
     void waitsForItsTurn();
+    void waitsOnlyForItsOwnUser_data();
+    void waitsOnlyForItsOwnUser();
+    void pressesBesideWithTheFloorsRaised();
     void goesOnWithoutThreads();
     void endsInTimeOnABusyCpu();
     void readsProcWithinBounds_data();
@@ -585,6 +616,96 @@ void TarnwellTest::sizesPressureChunks()
     QCOMPARE(qulonglong(plan.bytes), bytes);
     QCOMPARE(RuleName(plan.stop), stop);
     QCOMPARE(plan.bytes % kPage, 0ULL);
+}
+
+void TarnwellTest::sizesChunksBesideOthers_data()
+{
+    QTest::addColumn<qulonglong>("touchedMiB");
+    QTest::addColumn<qulonglong>("availableMiB");
+    // Limit, usage and reclaimable cache of the nearest cgroup, in MiB.
+    QTest::addColumn<QList<qulonglong>>("cgroup");
+    QTest::addColumn<qulonglong>("bytes");
+    QTest::addColumn<QString>("stop");
+
+    // 24000 MiB in all, a target of 20000 MiB: the floor of 720 MiB, the
+    // lag and the raise make 968 MiB.
+    const QList<qulonglong> none;
+    QTest::newRow("far above the floor, a small chunk") << 0ULL << 20000ULL << none << 16 * kMiB << "";
+    QTest::newRow("the rest of the target") << 19990ULL << 20000ULL << none << 10 * kMiB << "";
+    QTest::newRow("what is left above the raised floor") << 0ULL << 980ULL << none << 12 * kMiB << "";
+    QTest::newRow("the least chunk above it") << 0ULL << 972ULL << none << 4 * kMiB << "";
+    QTest::newRow("less than the least chunk above it") << 0ULL << 971ULL << none << 0ULL << "available-floor";
+    QTest::newRow("where a run alone still touches a whole chunk")
+        << 0ULL << 900ULL << none << 0ULL << "available-floor";
+    QTest::newRow("the cgroup's floor raised as well")
+        << 0ULL << 20000ULL << QList<qulonglong>{1024, 510, 0} << 10 * kMiB << "";
+    QTest::newRow("cgroup room a run alone would still press")
+        << 0ULL << 20000ULL << QList<qulonglong>{1024, 600, 0} << 0ULL << "cgroup-limit";
+}
+
+void TarnwellTest::sizesChunksBesideOthers()
+{
+    QFETCH(qulonglong, touchedMiB);
+    QFETCH(qulonglong, availableMiB);
+    QFETCH(QList<qulonglong>, cgroup);
+    QFETCH(qulonglong, bytes);
+    QFETCH(QString, stop);
+
+    std::optional<CgroupFigures> figures;
+    if (!cgroup.isEmpty())
+        figures = CgroupFigures{cgroup[0] * kMiB, cgroup[1] * kMiB, cgroup[2] * kMiB};
+    const Room room = RoomOf(Memory(24000, availableMiB), figures, Pressing::BesideOthers);
+    const ChunkPlan plan = NextPressureChunk(20000 * kMiB, touchedMiB * kMiB, room, kPage, Pressing::BesideOthers);
+    QCOMPARE(qulonglong(plan.bytes), bytes);
+    QCOMPARE(RuleName(plan.stop), stop);
+}
+
+void TarnwellTest::keepsTheFloorWhenRunsMeet_data()
+{
+    QTest::addColumn<int>("alone");
+    QTest::addColumn<int>("beside");
+    QTest::addColumn<bool>("keepsFloor");
+
+    QTest::newRow("two beside others") << 0 << 2 << true;
+    QTest::newRow("eight beside others") << 0 << 8 << true;
+    QTest::newRow("one alone, one beside it") << 1 << 1 << true;
+    QTest::newRow("one alone, seven beside it") << 1 << 7 << true;
+    // What the claim keeps from happening.
+    QTest::newRow("two alone") << 2 << 0 << false;
+}
+
+// Runs that meet read the same figures, and each touches the chunk it
+// planned from them before any of them reads again: every reading misses
+// all the others' last chunks, the most the counters can hide. From 2000 MiB
+// above the floor until all have stopped.
+void TarnwellTest::keepsTheFloorWhenRunsMeet()
+{
+    QFETCH(int, alone);
+    QFETCH(int, beside);
+    QFETCH(bool, keepsFloor);
+
+    MemInfo memory = Memory(24000, 0);
+    const std::uint64_t floor = AvailableFloor(memory.total);
+    memory.available = floor + 2000 * kMiB;
+    std::uint64_t lowest = memory.available;
+    std::vector<Pressing> runs(static_cast<std::size_t>(alone), Pressing::Alone);
+    runs.insert(runs.end(), static_cast<std::size_t>(beside), Pressing::BesideOthers);
+    std::vector<std::uint64_t> touched(runs.size());
+    for (bool pressing = true; pressing;) {
+        pressing = false;
+        std::uint64_t taken = 0;
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            const ChunkPlan plan = NextPressureChunk(std::numeric_limits<std::uint64_t>::max(), touched[run],
+                                                     RoomOf(memory, std::nullopt, runs[run]), kPage, runs[run]);
+            touched[run] += plan.bytes;
+            taken += plan.bytes;
+            pressing = pressing || plan.bytes > 0;
+        }
+        memory.available = taken < memory.available ? memory.available - taken : 0;
+        lowest = std::min(lowest, memory.available);
+    }
+    const double againstFloor = (double(lowest) - double(floor)) / kMiB;
+    QVERIFY2((lowest >= floor) == keepsFloor, qPrintable(QStringLiteral("%1 MiB against the floor").arg(againstFloor)));
 }
 
 void TarnwellTest::measuresRoom_data()
@@ -1111,6 +1232,67 @@ void TarnwellTest::formatsResultLine()
     QCOMPARE(QByteArray::fromStdString(ResultLine(freed, cacheReleased, Method(method), ending)), line);
 }
 
+namespace {
+
+QString StepName(ClaimStep step)
+{
+    switch (step) {
+    case ClaimStep::Hold:
+        return QStringLiteral("hold");
+    case ClaimStep::WaitForHolder:
+        return QStringLiteral("wait");
+    case ClaimStep::TryAgain:
+        return QStringLiteral("try again");
+    case ClaimStep::PressBeside:
+        return QStringLiteral("press beside");
+    case ClaimStep::Fail:
+        return QStringLiteral("fail");
+    }
+    return {};
+}
+
+}
+
+void TarnwellTest::judgesTheClaim_data()
+{
+    QTest::addColumn<int>("bindError");
+    QTest::addColumn<int>("connectError");
+    // The holder's user from the peer credentials, -1 for none.
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<int>("refusedBefore");
+    QTest::addColumn<QString>("step");
+
+    // The run's own user is 1000.
+    QTest::newRow("bound and listening") << 0 << 0 << -1 << 0 << "hold";
+    QTest::newRow("bound after two refusals") << 0 << 0 << -1 << 2 << "hold";
+    QTest::newRow("no socket to be had") << EMFILE << 0 << -1 << 0 << "fail";
+    QTest::newRow("held by a run of the same user") << EADDRINUSE << 0 << 1000 << 0 << "wait";
+    QTest::newRow("held by another user") << EADDRINUSE << 0 << 65534 << 0 << "press beside";
+    QTest::newRow("held by root") << EADDRINUSE << 0 << 0 << 0 << "press beside";
+    QTest::newRow("refused: the holder may just have ended") << EADDRINUSE << ECONNREFUSED << -1 << 0
+                                                              << "try again";
+    QTest::newRow("refused a second time") << EADDRINUSE << ECONNREFUSED << -1 << 1 << "try again";
+    QTest::newRow("refused a third time: bound, not listening")
+        << EADDRINUSE << ECONNREFUSED << -1 << 2 << "press beside";
+    QTest::newRow("its queue full") << EADDRINUSE << EAGAIN << -1 << 0 << "press beside";
+    QTest::newRow("connecting fails otherwise") << EADDRINUSE << EMFILE << -1 << 0 << "fail";
+    QTest::newRow("connected without credentials") << EADDRINUSE << 0 << -1 << 0 << "fail";
+}
+
+void TarnwellTest::judgesTheClaim()
+{
+    QFETCH(int, bindError);
+    QFETCH(int, connectError);
+    QFETCH(int, holder);
+    QFETCH(int, refusedBefore);
+    QFETCH(QString, step);
+
+    ClaimAttempt attempt{bindError, connectError, std::nullopt};
+    if (holder >= 0)
+        attempt.holder = static_cast<uid_t>(holder);
+    QCOMPARE(StepName(JudgeClaim(attempt, 1000, refusedBefore)), step);
+}
+
 void TarnwellTest::refusesBadCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -1239,6 +1421,78 @@ void TarnwellTest::waitsForItsTurn()
     QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
     QVERIFY(cgroup.CacheFell());
     QVERIFY2(run.milliseconds >= 1000, qPrintable(QString::number(run.milliseconds)));
+}
+
+void TarnwellTest::waitsOnlyForItsOwnUser_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<bool>("waits");
+
+    // 1 MiB is free already: past the claim, the run ends without pressing
+    // (or finds too little cache to press for).
+    const QStringList ends{"result=nothing-to-do reason=already-free", "result=nothing-to-do reason=little-cache"};
+    QTest::newRow("another user's run holds the claim") << "listen" << true << ends << false;
+    QTest::newRow("a socket that takes no connection holds it") << "bind" << false << ends << false;
+    QTest::newRow("a run of the same user holds it") << "listen" << false << QStringList{"result=busy"} << true;
+}
+
+void TarnwellTest::waitsOnlyForItsOwnUser()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, otherUser);
+    QFETCH(QStringList, outcomes);
+    QFETCH(bool, waits);
+
+    if (!pressureMethod_)
+        QSKIP("the tool frees by cgroup reclaim here, without the claim");
+    // Root makes the holder nobody in the test's own network namespace;
+    // another user needs a user namespace, with subordinate ids for a
+    // second user in it.
+    QStringList command;
+    if (::geteuid() == 0 && ownClaims_) {
+        command << HolderPath() << mode << (otherUser ? QStringLiteral("65534") : QStringLiteral("0"));
+    } else {
+        const QStringList userNamespace = UserNamespace(otherUser);
+        if (RunProgram(userNamespace.first(), userNamespace.mid(1) << QStringLiteral("true")).exitCode != 0)
+            QSKIP(otherUser ? "needs root with a network namespace of the test's own, or a user namespace with "
+                              "subordinate user ids (newuidmap, /etc/subuid)"
+                            : "needs root with a network namespace of the test's own, or a user namespace");
+        command << userNamespace << HolderPath() << mode << (otherUser ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    command << ToolPath() << QString::number(kMiB);
+    const ToolRun run = RunProgram(command.first(), command.mid(1));
+
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(outcomes.contains(Outcome(run)), qPrintable(Outcome(run)));
+    QVERIFY2((run.milliseconds >= 9900) == waits, qPrintable(QString::number(run.milliseconds) + " ms"));
+}
+
+void TarnwellTest::pressesBesideWithTheFloorsRaised()
+{
+    if (!pressureMethod_ || !ownClaims_)
+        QSKIP("needs the pressure method and a network namespace of the test's own");
+    const FilledCgroup cgroup(pressureMethod_, kBesideFill);
+    if (!cgroup.unavailable().isEmpty())
+        QSKIP(qPrintable(cgroup.unavailable()));
+    QVERIFY(cgroup.filled());
+
+    const int claim = BindClaimName();
+    QVERIFY(claim >= 0);
+    const ToolRun run = cgroup.Run(kCgroupCount);
+    ::close(claim);
+
+    qInfo("tarnwell: %s in %lld ms, %llu MiB of cache left", run.output.trimmed().constData(), run.milliseconds,
+          cgroup.CacheLeft() / kMiB);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
+    QVERIFY(cgroup.CacheFell());
+    // The floor of 256 MiB, the lag and the raise keep about 504 MiB of the
+    // cache; a run alone would keep about 264 MiB.
+    QVERIFY2(cgroup.CacheLeft() > 450 * kMiB, qPrintable(QString::number(cgroup.CacheLeft() / kMiB) + " MiB"));
 }
 
 void TarnwellTest::goesOnWithoutThreads()
