@@ -1,5 +1,6 @@
 #include "app/MyApp.h"
 
+#include "app/DisplayLossSave.h"
 #include "app/MainWindowFlags.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
@@ -59,6 +60,7 @@ MyApp::MyApp(int& argc, char** argv)
 
 MyApp::~MyApp()
 {
+    DisplayLossSave::Disarm();
     // Only a copy that loaded the preferences writes them back: a second
     // start or a start with "-q" leaves the store to the copy that owns it.
     if (!settings.isEmpty())
@@ -120,6 +122,11 @@ void MyApp::InitializeWidgets()
 
     InitializeTrayIcon();
     bMainDialogDue = false;
+    // A lost display ends the program without a return from main.
+    DisplayLossSave::Arm([this] {
+        SettingsStore::Save(settings);
+        mainDialog->SaveState();
+    });
     // Decoding every size takes longer than the window takes to reach the
     // screen; the window system is told of the icon a moment after its
     // first picture.
