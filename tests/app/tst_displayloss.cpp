@@ -6,7 +6,10 @@
 #include "app/SettingsKeys.h"
 #include "mainwindow/MainWindowKeys.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -63,6 +66,12 @@ quint64 NewWindow(qint64 processId, const QList<quint64>& known)
     return 0;
 }
 
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
 QVariant StoredValue(const ProgramSandbox& sandbox, const QString& key)
 {
     return QSettings(sandbox.SettingsPath(), QSettings::IniFormat).value(key);
@@ -84,6 +93,8 @@ private slots:
 
     void lostXServerKeepsTheRunsChoices_data();
     void lostXServerKeepsTheRunsChoices();
+    void lostXServerTreatsTheFileAsQuitDoes_data();
+    void lostXServerTreatsTheFileAsQuitDoes();
     void lostCompositorKeepsThePreferences();
 
 private:
@@ -167,6 +178,48 @@ void TestDisplayLoss::lostXServerKeepsTheRunsChoices()
     QCOMPARE(stored.value(SettingsKey::WindowStyle), QVariant(1));
     QCOMPARE(StoredValue(*sandbox, MainWindowKey::Position).toPoint(), MovedTo);
     QCOMPARE(StoredValue(*sandbox, MainWindowKey::Warning), QVariant(true));
+}
+
+void TestDisplayLoss::lostXServerTreatsTheFileAsQuitDoes_data()
+{
+    QTest::addColumn<bool>("lockHeld");
+    QTest::newRow("link to a plain file elsewhere") << false;
+    QTest::newRow("link to a plain file, lock held by a running process") << true;
+}
+
+// Dotfile managers keep the file elsewhere and link it in; a lock that a live
+// process holds leaves the run's settings nowhere.
+void TestDisplayLoss::lostXServerTreatsTheFileAsQuitDoes()
+{
+    QFETCH(bool, lockHeld);
+    PrivateXServer server;
+    QVERIFY(server.Start());
+    qputenv("DISPLAY", server.Name().toLatin1());
+    const QString path = sandbox->SettingsPath();
+    const QString kept = sandbox->Path(QStringLiteral("dotfiles/Kestrova.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+    QSettings(kept, QSettings::IniFormat).setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::WindowStyle, 2}});
+    QVERIFY(QFile::link(kept, path));
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (lockHeld)
+        QVERIFY(lock.tryLock(0));
+    const QByteArray before = Contents(kept);
+
+    QProcess* copy = sandbox->Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+    QCOMPARE(EndOf(sandbox->Start()), QStringLiteral("exit 0"));
+    QVERIFY(server.Stop(true));
+    QCOMPARE(EndOf(copy), QStringLiteral("exit 1"));
+
+    QVERIFY(QFileInfo(path).isSymLink());
+    if (lockHeld) {
+        QCOMPARE(Contents(kept), before);
+        return;
+    }
+    const QVariantMap stored = QSettings(kept, QSettings::IniFormat).value(SettingsKey::Stored).toMap();
+    QCOMPARE(stored.size(), 11);
+    QCOMPARE(stored.value(SettingsKey::WindowStyle), QVariant(1));
 }
 
 void TestDisplayLoss::lostCompositorKeepsThePreferences()
