@@ -1,5 +1,8 @@
 #include "app/MessageOutput.h"
 
-void myMessageOutput(QtMsgType, const QMessageLogContext&, const QString&)
+#include "app/DisplayLossSave.h"
+
+void myMessageOutput(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    DisplayLossSave::NoteMessage(type, message);
 }

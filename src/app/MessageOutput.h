@@ -3,4 +3,5 @@
 #include <QtGlobal>
 
 // Discards every diagnostic: the program writes no log of its own or Qt's.
+// Qt's warning that the display is lost still saves what quit would save.
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& message);

@@ -1,5 +1,6 @@
 #include "app/MyApp.h"
 
+#include "app/DisplayLossSave.h"
 #include "app/MainWindowFlags.h"
 #include "app/Reminder.h"
 #include "app/SettingsKeys.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr int SnoozeMilliseconds = 5 * 60 * 1000;
+// A panel that starts with the session has come by then.
+constexpr int TrayPatienceMilliseconds = 5000;
 
 // Every window's icon, for title bars and task switchers: the desktop
 // theme's small pictures and the large one. The window system is handed
@@ -59,6 +62,7 @@ MyApp::MyApp(int& argc, char** argv)
 
 MyApp::~MyApp()
 {
+    DisplayLossSave::Disarm();
     // Only a copy that loaded the preferences writes them back: a second
     // start or a start with "-q" leaves the store to the copy that owns it.
     if (!settings.isEmpty())
@@ -120,6 +124,11 @@ void MyApp::InitializeWidgets()
 
     InitializeTrayIcon();
     bMainDialogDue = false;
+    // A lost display ends the program without a return from main.
+    DisplayLossSave::Arm([this] {
+        SettingsStore::Save(settings);
+        mainDialog->SaveState();
+    });
     // Decoding every size takes longer than the window takes to reach the
     // screen; the window system is told of the icon a moment after its
     // first picture.
@@ -148,6 +157,20 @@ void MyApp::InitializeTrayIcon()
 
     if (!settings.value(SettingsKey::HideAtStartUp).toBool())
         mainDialog->setVisible(true);
+    else if (!trayIcon->IsShown())
+        ShowMainDialogUnlessTrayCame();
+}
+
+// Hidden at start-up and without a tray, the program would run with nothing
+// on screen (stock GNOME has no tray of either kind): once a tray has had
+// time to come, the window is shown as a start without that choice shows
+// it. A tray that comes later still gets its icon.
+void MyApp::ShowMainDialogUnlessTrayCame()
+{
+    QTimer::singleShot(TrayPatienceMilliseconds, this, [this] {
+        if (!trayIcon->IsShown())
+            mainDialog->setVisible(true);
+    });
 }
 
 void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)

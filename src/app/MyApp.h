@@ -52,6 +52,7 @@ protected:
 
 private:
     void ApplyStoredWindowChoices();
+    void ShowMainDialogUnlessTrayCame();
     void RemindIfDue(const QMap<QString, QVariant>& stats);
     void TellLoginItemFailed(const Global::ScriptFailure& failure);
 

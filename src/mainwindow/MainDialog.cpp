@@ -101,13 +101,18 @@ MainDialog::MainDialog(QWidget* parent)
 MainDialog::~MainDialog()
 {
     Abort();
+    SaveState();
+    delete ui;
+}
+
+void MainDialog::SaveState() const
+{
     QSettings settings;
     settings.setValue(MainWindowKey::Warning, bNoWarning);
     // Wayland places windows itself and tells no client where: the position
     // of the last X11 session is kept for the next.
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
         settings.setValue(MainWindowKey::Position, pos());
-    delete ui;
 }
 
 void MainDialog::RestoreState()

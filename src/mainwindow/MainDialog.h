@@ -26,6 +26,8 @@ public:
     void SetStyle(int style);
     void setVisible(bool visible) override;
     const StatsMap& Stats() const { return stats; }
+    // Writes the warning's choice and where the window is, as its end does.
+    void SaveState() const;
 
 signals:
     // The last step of every sample, once the window shows its figures.

@@ -10,12 +10,18 @@
 
 WaylandCompositor::~WaylandCompositor()
 {
+    Stop();
+}
+
+bool WaylandCompositor::Stop()
+{
     if (weston.state() == QProcess::NotRunning)
-        return;
+        return true;
     weston.terminate();
-    if (!weston.waitForFinished(StartLimitMilliseconds))
-        weston.kill();
-    weston.waitForFinished(StartLimitMilliseconds);
+    if (weston.waitForFinished(StartLimitMilliseconds))
+        return true;
+    weston.kill();
+    return weston.waitForFinished(StartLimitMilliseconds);
 }
 
 bool WaylandCompositor::Start(const QString& runtimeDir)

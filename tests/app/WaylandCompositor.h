@@ -4,7 +4,7 @@
 #include <QString>
 
 // Debian's weston on its headless backend, a Wayland session without a
-// screen, for as long as it lives.
+// screen, for as long as it lives or until it is stopped.
 class WaylandCompositor
 {
 public:
@@ -14,6 +14,9 @@ public:
     bool Start(const QString& runtimeDir);
     // What WAYLAND_DISPLAY names for clients with that runtime folder.
     QString SocketName() const;
+    // Ends the compositor as a session's end does, taking its clients'
+    // display with it.
+    bool Stop();
 
 private:
     QProcess weston;

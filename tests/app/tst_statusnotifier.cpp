@@ -24,6 +24,9 @@ const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 constexpr int TrayLateMilliseconds = 3000;
+// How long a start hidden by the preferences waits for a tray before it
+// shows the window.
+constexpr int TrayPatienceMilliseconds = 5000;
 
 QDBusMessage Call(const QString& service, const QString& path, const QString& interface, const QString& method,
                   const QVariantList& arguments = {})
@@ -249,6 +252,7 @@ private slots:
     void quitFromTheItemsMenuStoresThePreferences_data();
     void quitFromTheItemsMenuStoresThePreferences();
     void secondStartUnderWaylandEndsWithZero();
+    void hiddenAtStartUpStaysHiddenBesideTheItem();
 
 private:
     void AddSessionColumn();
@@ -521,6 +525,17 @@ void TestStatusNotifier::secondStartUnderWaylandEndsWithZero()
     const QString item = StartWithWatcher(true, copy);
     QVERIFY2(IsBusName(item), qPrintable(item));
     QCOMPARE(EndOf(sandbox->Start({}, copy->processEnvironment())), QStringLiteral("exit 0"));
+    QCOMPARE(copy->state(), QProcess::Running);
+}
+
+void TestStatusNotifier::hiddenAtStartUpStaysHiddenBesideTheItem()
+{
+    sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
+    QProcess* copy = nullptr;
+    const QString item = StartWithWatcher(false, copy);
+    QVERIFY2(IsBusName(item), qPrintable(item));
+    // Past the wait after which a start without a tray shows the window.
+    QVERIFY(StaysUnmapped(copy->processId(), TrayPatienceMilliseconds + TrayLateMilliseconds));
     QCOMPARE(copy->state(), QProcess::Running);
 }
 

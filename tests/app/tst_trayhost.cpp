@@ -23,6 +23,9 @@ namespace {
 constexpr int TwoSamplesMilliseconds = 4500;
 constexpr int TrayLateMilliseconds = 3000;
 constexpr int NoTrayMilliseconds = 10000;
+// How long a start hidden by the preferences waits for a tray before it
+// shows the window.
+constexpr int TrayPatienceMilliseconds = 5000;
 constexpr int RightButton = 3;
 
 QString WindowId(quint64 window)
@@ -151,6 +154,7 @@ private slots:
     void clickOpensTheMenuWhoseQuitEndsTheProgram();
     void withoutATrayTheWindowOffersTheMenu();
     void hiddenAtStartUpShowsTheIconAlone();
+    void hiddenAtStartUpWithoutATrayShowsTheWindowInTime();
 
 private:
     std::unique_ptr<ProgramSandbox> sandbox;
@@ -336,9 +340,26 @@ void TestTrayHost::hiddenAtStartUpShowsTheIconAlone()
     QProcess* copy = sandbox->Start();
     const QString icon = AwaitEmbeddedIcon(*tray, copy);
     QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
-    // The window would have been shown in the same step that made the icon.
-    QVERIFY(StaysUnmapped(copy->processId(), TrayLateMilliseconds));
+    // The window would have been shown in the same step that made the icon,
+    // or once the wait for a tray was over.
+    QVERIFY(StaysUnmapped(copy->processId(), TrayPatienceMilliseconds + TrayLateMilliseconds));
     QCOMPARE(copy->state(), QProcess::Running);
+}
+
+void TestTrayHost::hiddenAtStartUpWithoutATrayShowsTheWindowInTime()
+{
+    sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
+    QProcess* copy = sandbox->Start();
+    // Counted as the window is built, just before the wait for a tray begins.
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
+    // A tray that starts with the session may still be coming.
+    QVERIFY(StaysUnmapped(copy->processId(), TrayPatienceMilliseconds - 2000));
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+
+    // A tray that comes after that still gets the icon.
+    QVERIFY(tray->Start());
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
 }
 
 QTEST_MAIN(TestTrayHost)
