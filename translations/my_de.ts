@@ -10,7 +10,12 @@
         <translation>Über</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+29"/>
+        <source>Kestrova icon</source>
+        <translation>Kestrova-Symbol</translation>
+    </message>
+    <message>
+        <location line="+34"/>
         <source>Kestrova</source>
         <translation>Kestrova</translation>
     </message>
@@ -68,7 +73,12 @@
         <translation>Aktualisierungsintervall</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
+        <source>How often the memory figures are read</source>
+        <translation>Wie oft die Speicherzahlen gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>2 seconds</source>
         <translation>2 Sekunden</translation>
     </message>
@@ -109,6 +119,11 @@
     </message>
     <message>
         <location line="+7"/>
+        <source>Remind me to free memory when inactive memory reaches over a threshold</source>
+        <translation>Ans Freigeben erinnern, wenn der inaktive Speicher eine Schwelle übersteigt</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Remind me to free memory when inactive memory </source>
         <translation>Ans Freigeben erinnern, wenn der inaktive Speicher </translation>
     </message>
@@ -118,7 +133,17 @@
         <translation>größer ist als</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+13"/>
+        <source>Reminder threshold in GB</source>
+        <translation>Erinnerungsschwelle in GB</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Inactive memory above which the reminder appears</source>
+        <translation>Inaktiver Speicher, ab dem die Erinnerung erscheint</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>GB</source>
         <translation>GB</translation>
     </message>

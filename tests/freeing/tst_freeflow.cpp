@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "FakeResource.h"
 #include "ModalWatcher.h"
 #include "ToolProbe.h"
@@ -435,6 +436,9 @@ void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed()
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), shown);
     QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
     QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(freePagesAfter * PageSize));
+    // A screen reader reads the result with the words above it.
+    QCOMPARE(AccessibleName(Find<QLabel>(window, "labelReturned")), QStringLiteral("Just freed: ") + shown);
+    QCOMPARE(LabelledBy(Find<QLabel>(window, "labelReturned")), QStringList{QStringLiteral("Just freed:")});
 }
 
 void TestFreeFlow::reasonFitsTheWindow_data()
