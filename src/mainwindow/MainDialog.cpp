@@ -375,6 +375,10 @@ void MainDialog::OnFailed(const ToolFailure& failure)
     NoteNothingFreed(ToolReport::Unknown);
     QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
     box.setInformativeText(failure.Reason());
+    // Qt wraps the reason at the width of the short text above it; it is
+    // one short line, and reads best as one.
+    if (auto* reason = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        reason->setWordWrap(false);
     // The style's own sign is a small picture blown up on dense screens.
     box.setIconPixmap(Global::ReadPng(QStringLiteral(":/warning.png"), devicePixelRatioF()));
     box.exec();
