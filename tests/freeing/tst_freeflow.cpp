@@ -503,8 +503,9 @@ void TestFreeFlow::reasonFitsTheWindow()
     QVERIFY2(returned->text().startsWith(language == QLatin1String("de_DE") ? u"Nichts: " : u"Nothing: "),
              qPrintable(returned->text()));
     QCOMPARE(window.width(), idleWidth);
-    QVERIFY2(returned->height() >= returned->heightForWidth(returned->width()),
-             qPrintable(QStringLiteral("%1 high, needs %2").arg(returned->height()).arg(returned->heightForWidth(returned->width()))));
+    const int needed = returned->heightForWidth(returned->width());
+    QVERIFY2(returned->height() >= needed,
+             qPrintable(QStringLiteral("%1 high, needs %2").arg(returned->height()).arg(needed)));
     QVERIFY(returned->geometry().right() < window.width());
     // Smaller than an amount, the same size as the words above it.
     QCOMPARE(returned->font().pointSizeF(), Find<QLabel>(window, "labelJustFreed")->font().pointSizeF());

@@ -140,29 +140,27 @@ void TestWorkerThread::howTheToolEndsIsReported_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString finished = QStringLiteral("finished");
+    const auto nothingFreed = [&finished](const char* why) {
+        return QStringList{QStringLiteral("NothingFreed: Nothing: ") + QLatin1String(why), finished};
+    };
+    const auto failed = [&finished](const char* why) {
+        return QStringList{QStringLiteral("Failed: The freeing tool ") + QLatin1String(why), finished};
+    };
     const QByteArray head = "echo freed=0 cache_released=0 method=memory-pressure result=";
     QTest::newRow("freed") << QByteArray("echo freed=8192 cache_released=8192 method=cgroup-reclaim result=complete")
                            << true << QStringList{finished};
     QTest::newRow("out of reach") << head + "stopped rule=out-of-reach" << true
-                                  << QStringList{QStringLiteral("NothingFreed: Nothing: out of reach above the safety floor"),
-                                                 finished};
-    QTest::newRow("busy") << head + "busy" << true
-                          << QStringList{QStringLiteral("NothingFreed: Nothing: another run is under way"), finished};
+                                  << nothingFreed("out of reach above the safety floor");
+    QTest::newRow("busy") << head + "busy" << true << nothingFreed("another run is under way");
     QTest::newRow("already free") << head + "nothing-to-do reason=already-free" << true
-                                  << QStringList{QStringLiteral("NothingFreed: Nothing: enough is already free"),
-                                                 finished};
+                                  << nothingFreed("enough is already free");
     QTest::newRow("silent success") << QByteArray("exit 0") << true << QStringList{finished};
     QTest::newRow("gave up") << QByteArray("echo 'tarnwell: no' >&2; exit 1") << true
-                             << QStringList{QStringLiteral("Failed: The freeing tool ended with status 1."), finished};
-    QTest::newRow("usage") << QByteArray("exit 2") << true
-                           << QStringList{QStringLiteral("Failed: The freeing tool ended with status 2."), finished};
-    QTest::newRow("killed") << QByteArray("kill -KILL $$") << true
-                            << QStringList{QStringLiteral("Failed: The freeing tool was killed by signal 9."), finished};
-    QTest::newRow("alarm") << QByteArray("kill -ALRM $$") << true
-                           << QStringList{QStringLiteral("Failed: The freeing tool was killed by signal 14."), finished};
-    QTest::newRow("not executable") << QByteArray("exit 0") << false
-                                    << QStringList{QStringLiteral("Failed: The freeing tool could not be started."),
-                                                   finished};
+                             << failed("ended with status 1.");
+    QTest::newRow("usage") << QByteArray("exit 2") << true << failed("ended with status 2.");
+    QTest::newRow("killed") << QByteArray("kill -KILL $$") << true << failed("was killed by signal 9.");
+    QTest::newRow("alarm") << QByteArray("kill -ALRM $$") << true << failed("was killed by signal 14.");
+    QTest::newRow("not executable") << QByteArray("exit 0") << false << failed("could not be started.");
 }
 
 void TestWorkerThread::howTheToolEndsIsReported()
