@@ -293,7 +293,7 @@ p, li { white-space: pre-wrap; }
         <translation>k. A.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
     </message>

@@ -16,6 +16,7 @@ class ToolFailure
 public:
     enum class Kind { Missing, NotStartable, ExitStatus, Killed, Unreadable };
 
+    // Queued signals carry a copy made from a default one.
     ToolFailure() = default;
     ToolFailure(Kind kind, int code = 0);
 
@@ -23,14 +24,11 @@ public:
     // tool that ran, or runs on, as it should.
     static std::optional<ToolFailure> Of(const QProcess& tool);
 
-    Kind kind() const { return failureKind; }
-    // The status the tool ended with, or the signal that killed it.
-    int code() const { return failureCode; }
-
     // One short line for the user.
     QString Reason() const;
 
 private:
     Kind failureKind = Kind::Unreadable;
+    // The status the tool ended with, or the signal that killed it.
     int failureCode = 0;
 };

@@ -371,7 +371,8 @@ void MainDialog::OnTerminated()
 void MainDialog::OnFailed(const ToolFailure& failure)
 {
     qDebug("Failed");
-    // The box is modal; the run's end is shown behind it meanwhile.
+    // The box is modal; the run's end is shown behind it meanwhile, as
+    // nothing freed without a reason of the tool's: the box gives it.
     NoteNothingFreed(ToolReport::Unknown);
     QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
     box.setInformativeText(failure.Reason());

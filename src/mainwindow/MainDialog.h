@@ -9,7 +9,6 @@
 #include <QRectF>
 #include <QTimer>
 
-class QLabel;
 class QMovie;
 class ToolFailure;
 class Ui_MainDialog;
