@@ -5,12 +5,17 @@
     <name>DialogAbout</name>
     <message>
         <location filename="../src/dialogs/DialogAbout.ui" line="+20"/>
-        <location filename="../src/dialogs/DialogAbout.cpp" line="+21"/>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+30"/>
         <source>About</source>
         <translation>Über</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+29"/>
+        <source>Kestrova icon</source>
+        <translation>Kestrova-Symbol</translation>
+    </message>
+    <message>
+        <location line="+34"/>
         <source>Kestrova</source>
         <translation>Kestrova</translation>
     </message>
@@ -68,7 +73,12 @@
         <translation>Aktualisierungsintervall</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
+        <source>How often the memory figures are read</source>
+        <translation>Wie oft die Speicherzahlen gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>2 seconds</source>
         <translation>2 Sekunden</translation>
     </message>
@@ -109,6 +119,11 @@
     </message>
     <message>
         <location line="+7"/>
+        <source>Remind me to free memory when inactive memory reaches over a threshold</source>
+        <translation>Ans Freigeben erinnern, wenn der inaktive Speicher eine Schwelle übersteigt</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Remind me to free memory when inactive memory </source>
         <translation>Ans Freigeben erinnern, wenn der inaktive Speicher </translation>
     </message>
@@ -118,7 +133,17 @@
         <translation>größer ist als</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+13"/>
+        <source>Reminder threshold in GB</source>
+        <translation>Erinnerungsschwelle in GB</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Inactive memory above which the reminder appears</source>
+        <translation>Inaktiver Speicher, ab dem die Erinnerung erscheint</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>GB</source>
         <translation>GB</translation>
     </message>
@@ -187,32 +212,42 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>Wired:</source>
         <translation>Fest belegt:</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>Active:</source>
         <translation>Aktiv:</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>Inactive:</source>
         <translation>Inaktiv:</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>Used:</source>
         <translation>Belegt:</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+81"/>
         <source>Just freed:</source>
         <translation>Soeben freigegeben:</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+38"/>
+        <source>Freeing memory, please wait</source>
+        <translation>Speicher wird freigegeben, bitte warten</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Asks the system to give inactive memory back</source>
+        <translation>Bittet das System, inaktiven Speicher zurückzugeben</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Free Memory</source>
         <translation>Speicher freigeben</translation>
     </message>
@@ -242,12 +277,23 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+242"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+286"/>
+        <source>Total: %1</source>
+        <translation>Gesamt: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Memory chart: free %1, inactive %2, active %3, wired %4</source>
+        <translation>Speicherdiagramm: frei %1, inaktiv %2, aktiv %3, fest belegt %4</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <location line="+21"/>
         <source>N/A</source>
         <translation>k. A.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
     </message>
@@ -260,7 +306,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+65"/>
+        <location filename="../src/app/MyApp.cpp" line="+85"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -268,7 +314,7 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location filename="../src/tray/TrayMenu.cpp" line="+15"/>
         <source>Free Memory Now!</source>
         <translation>Speicher jetzt freigeben!</translation>
     </message>
@@ -288,7 +334,7 @@ p, li { white-space: pre-wrap; }
         <translation>Beenden</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location filename="../src/app/MyApp.cpp" line="+67"/>
         <source>Free: </source>
         <translation>Frei: </translation>
     </message>
@@ -308,7 +354,7 @@ p, li { white-space: pre-wrap; }
         <translation>Fest belegt: </translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+120"/>
         <source>The login items did not answer in time.</source>
         <translation>Die Anmeldeobjekte haben nicht rechtzeitig geantwortet.</translation>
     </message>
@@ -326,6 +372,67 @@ p, li { white-space: pre-wrap; }
         <location filename="../src/app/Reminder.cpp" line="+17"/>
         <source>Your inactive memory has reached %1. Do you want to free memory now?</source>
         <translation>Der inaktive Speicher hat %1 erreicht. Möchten Sie jetzt Speicher freigeben?</translation>
+    </message>
+</context>
+<context>
+    <name>NothingFreedReason</name>
+    <message>
+        <location filename="../src/freeing/NothingFreedReason.cpp" line="+10"/>
+        <source>Nothing: none was given back</source>
+        <translation>Nichts: nichts wurde zurückgegeben</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nothing: another run is under way</source>
+        <translation>Nichts: ein anderer Lauf ist im Gange</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nothing: no amount was asked for</source>
+        <translation>Nichts: keine Menge verlangt</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nothing: little to give back</source>
+        <translation>Nichts: wenig zurückzugeben</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nothing: enough is already free</source>
+        <translation>Nichts: genug ist schon frei</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nothing: out of reach above the safety floor</source>
+        <translation>Nichts: oberhalb der Sicherheitsgrenze außer Reichweite</translation>
+    </message>
+</context>
+<context>
+    <name>ToolFailure</name>
+    <message>
+        <location filename="../src/freeing/ToolFailure.cpp" line="+38"/>
+        <source>The freeing tool is missing.</source>
+        <translation>Das Freigabewerkzeug fehlt.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The freeing tool could not be started.</source>
+        <translation>Das Freigabewerkzeug ließ sich nicht starten.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The freeing tool ended with status %1.</source>
+        <translation>Das Freigabewerkzeug endete mit Status %1.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The freeing tool was killed by signal %1.</source>
+        <translation>Das Freigabewerkzeug wurde durch Signal %1 beendet.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The freeing tool&apos;s answer could not be read.</source>
+        <translation>Die Antwort des Freigabewerkzeugs ließ sich nicht lesen.</translation>
     </message>
 </context>
 </TS>

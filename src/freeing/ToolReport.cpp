@@ -15,6 +15,18 @@ QByteArray Field(const QList<QByteArray>& fields, QByteArrayView name)
     return {};
 }
 
+ToolReport NothingToDo(const QByteArray& reason)
+{
+    if (reason == "nothing-asked")
+        return ToolReport::NothingAsked;
+    if (reason == "already-free")
+        return ToolReport::AlreadyFree;
+    if (reason == "little-cache")
+        return ToolReport::LittleCache;
+    // A reason a later tool may give: still nothing done.
+    return ToolReport::NoneReleased;
+}
+
 }
 
 ToolReport ReadToolReport(QByteArrayView line)
@@ -23,9 +35,15 @@ ToolReport ReadToolReport(QByteArrayView line)
     const QByteArray result = Field(fields, "result");
     if (result.isNull())
         return ToolReport::Unknown;
+    if (result == "busy")
+        return ToolReport::Busy;
+    if (result == "nothing-to-do")
+        return NothingToDo(Field(fields, "reason"));
+    if (result == "stopped" && Field(fields, "rule") == "out-of-reach")
+        return ToolReport::OutOfReach;
 
-    const bool ended = result == "complete" || (result == "stopped" && Field(fields, "rule") != "out-of-reach");
+    const bool ended = result == "complete" || result == "stopped";
     bool readable = false;
     const qlonglong released = Field(fields, "cache_released").toLongLong(&readable);
-    return ended && readable && released > 0 ? ToolReport::Freed : ToolReport::NothingFreed;
+    return ended && readable && released > 0 ? ToolReport::Freed : ToolReport::NoneReleased;
 }

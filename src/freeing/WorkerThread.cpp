@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
+#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -97,14 +98,6 @@ void WorkerThread::Start(qlonglong free, qlonglong inactive)
     start(QThread::InheritPriority);
 }
 
-void WorkerThread::OnError(QProcess::ProcessError)
-{
-    // The kill of an abort shows up as a crash of the tool; that is no
-    // failure to report.
-    if (!bAborted)
-        emit Failed();
-}
-
 void WorkerThread::Abort()
 {
     if (!isRunning())
@@ -128,7 +121,6 @@ void WorkerThread::run()
     process.setStandardErrorFile(QProcess::nullDevice());
     // A group of its own, so an abort also ends whatever the tool started.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    connect(&process, &QProcess::errorOccurred, this, &WorkerThread::OnError);
 
     bool aborted = false;
     {
@@ -137,20 +129,22 @@ void WorkerThread::run()
     }
     if (!aborted) {
         process.start(ToolPath(), {ToolArgument(freeBytes, inactiveBytes)}, QIODevice::ReadWrite);
-        if (process.waitForStarted(-1) && HoldTool(process.processId()) && process.waitForReadyRead(-1)
-            && ReadToolReport(process.readLine()) == ToolReport::NothingFreed)
-            emit NothingFreed();
+        if (process.waitForStarted(-1) && HoldTool(process.processId()) && process.waitForReadyRead(-1)) {
+            const ToolReport report = ReadToolReport(process.readLine());
+            if (report != ToolReport::Unknown && report != ToolReport::Freed)
+                emit NothingFreed(report);
+        }
+        // The kill of an abort shows up as a crash of the tool; that is no
+        // failure to report. The failure is read here, on the thread the
+        // process object lives on, while it still knows how the tool ended.
         aborted = ReleaseTool();
-        // The tool says why it gave up on its standard error, which nobody
-        // reads; its status is all that tells of it.
-        if (!aborted && process.state() == QProcess::NotRunning && process.error() == QProcess::UnknownError
-            && process.exitCode() != 0)
-            emit Failed();
+        if (!aborted)
+            if (const std::optional<ToolFailure> failure = ToolFailure::Of(process))
+                emit Failed(*failure);
     }
 
     // Leaving the scope deletes the process object, which stops a tool that
     // spoke before it ended. That stop is ours, not a failure of the tool.
-    disconnect(&process, nullptr, this, nullptr);
     if (aborted)
         emit terminated();
 }

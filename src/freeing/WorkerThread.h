@@ -1,7 +1,9 @@
 #pragma once
 
+#include "freeing/ToolFailure.h"
+#include "freeing/ToolReport.h"
+
 #include <QMutex>
-#include <QProcess>
 #include <QThread>
 
 // Runs the freeing tool on a thread of its own, so the window stays
@@ -19,18 +21,18 @@ public:
     static QString ToolPath();
 
 signals:
-    void Failed();
+    // Raised from the worker thread before the thread's finished().
+    void Failed(const ToolFailure& failure);
     // QThread has no such signal since Qt 5. An aborted run raises it from
     // the worker thread just before the thread ends, so every receiver gets
     // it before the thread's finished().
     void terminated();
-    // The tool's line said that its run gave nothing back. Raised from the
-    // worker thread before the thread's finished().
-    void NothingFreed();
+    // The tool's line said that its run gave nothing back, and why. Raised
+    // from the worker thread before the thread's finished().
+    void NothingFreed(ToolReport report);
 
 public slots:
     void Start(qlonglong free, qlonglong inactive);
-    void OnError(QProcess::ProcessError err);
     void Abort();
 
 protected:

@@ -4,8 +4,10 @@
 
 #include "freeing/CountUp.h"
 #include "freeing/DialogWarning.h"
+#include "freeing/NothingFreedReason.h"
 #include "freeing/PendingCountUp.h"
 #include "freeing/RunCounterKeys.h"
+#include "freeing/ToolFailure.h"
 #include "freeing/WorkerThread.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -23,6 +25,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QSettings>
+#include <QStyle>
 #include <QStyleOption>
 #include <QUrl>
 
@@ -154,10 +157,12 @@ void MainDialog::ConnectWorker()
     connect(worker, &WorkerThread::NothingFreed, this, &MainDialog::NoteNothingFreed);
 }
 
-void MainDialog::NoteNothingFreed()
+void MainDialog::NoteNothingFreed(ToolReport report)
 {
-    if (runState == RunState::Running)
-        runState = RunState::NothingFreed;
+    if (runState != RunState::Running)
+        return;
+    runState = RunState::NothingFreed;
+    nothingFreedReport = report;
 }
 
 void MainDialog::SetStyle(int style)
@@ -249,6 +254,7 @@ void MainDialog::UpdateStats(bool bForce)
     const qint64 used = stats.value(StatsKey::Used).toLongLong();
     showText(ui->labelUsed, FormatSizeString(used));
     showText(ui->labelTotal, FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
+    NameFigures();
 
     if (bForce || isVisible()) {
         // The chart shows its four spans and nothing else, and most samples
@@ -270,6 +276,24 @@ void MainDialog::SetUpdateFrequency(int n)
     timerUpdate.start(n == 0 ? FastInterval : SlowInterval);
 }
 
+// A screen reader reads a label by its name alone: each figure's name says
+// what it counts as well as how much, and the chart's reads its slices.
+void MainDialog::NameFigures()
+{
+    const auto name = [](QWidget* widget, const QString& text) {
+        if (widget->accessibleName() != text)
+            widget->setAccessibleName(text);
+    };
+    for (const auto& [label, figure] : {std::pair{ui->label_2, ui->labelFree}, std::pair{ui->label_3, ui->labelWired},
+                                        std::pair{ui->label_4, ui->labelActive},
+                                        std::pair{ui->label_5, ui->labelInactive}, std::pair{ui->label, ui->labelUsed}})
+        name(figure, label->text() + QLatin1Char(' ') + figure->text());
+    name(ui->labelTotal, tr("Total: %1").arg(ui->labelTotal->text()));
+    name(ui->labelPieChart, tr("Memory chart: free %1, inactive %2, active %3, wired %4")
+                                .arg(ui->labelFree->text(), ui->labelInactive->text(), ui->labelActive->text(),
+                                     ui->labelWired->text()));
+}
+
 QPixmap MainDialog::CreatePieChart() const
 {
     return RenderPieChart(stats, devicePixelRatioF());
@@ -282,6 +306,7 @@ void MainDialog::OnFreeMem()
     if (runState != RunState::Idle)
         return;
     runState = RunState::Running;
+    nothingFreedReport = ToolReport::Unknown;
     timerAbort.stop();
     timerHide.stop();
 
@@ -309,13 +334,14 @@ void MainDialog::OnFinished()
 {
     timerReset.stop();
     timerHide.stop();
-    ui->pushButtonGo->setEnabled(true);
+    GiveButtonBack();
     UpdateStats(false);
     if (runState == RunState::NothingFreed) {
-        ui->labelReturned->setText(tr("N/A"));
+        const QString reason = NothingFreedReason::Of(nothingFreedReport);
+        ShowReturned(reason.isEmpty() ? tr("N/A") : reason, !reason.isEmpty());
     } else {
         const qint64 freed = stats.value(StatsKey::Free).toLongLong() - freeBefore;
-        ui->labelReturned->setText(FormatSizeString(qMax<qint64>(freed, 0)));
+        ShowReturned(FormatSizeString(qMax<qint64>(freed, 0)), false);
     }
     ShowResult();
     if (bAutoHide)
@@ -331,9 +357,9 @@ void MainDialog::OnTerminated()
 {
     timerReset.stop();
     timerHide.stop();
-    ui->pushButtonGo->setEnabled(true);
+    GiveButtonBack();
     qDebug("terminated");
-    ui->labelReturned->setText(tr("N/A"));
+    ShowReturned(tr("N/A"), false);
     ShowResult();
     runState = RunState::NothingFreed;
 
@@ -347,15 +373,42 @@ void MainDialog::OnTerminated()
     timerReset.start();
 }
 
-void MainDialog::OnFailed()
+void MainDialog::OnFailed(const ToolFailure& failure)
 {
     qDebug("Failed");
-    // The box is modal; the run's end is shown behind it meanwhile.
-    NoteNothingFreed();
+    // The box is modal; the run's end is shown behind it meanwhile, as
+    // nothing freed without a reason of the tool's: the box gives it.
+    NoteNothingFreed(ToolReport::Unknown);
     QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
+    box.setInformativeText(failure.Reason());
+    // Qt wraps the reason at the width of the short text above it; it is
+    // one short line, and reads best as one.
+    if (auto* reason = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        reason->setWordWrap(false);
     // The style's own sign is a small picture blown up on dense screens.
     box.setIconPixmap(Global::ReadPng(QStringLiteral(":/warning.png"), devicePixelRatioF()));
     box.exec();
+}
+
+// The button was the window's only control that takes the keyboard, and
+// lost the focus when it was disabled for the run: without it back, a
+// second Return would reach nothing.
+void MainDialog::GiveButtonBack()
+{
+    ui->pushButtonGo->setEnabled(true);
+    ui->pushButtonGo->setFocus(Qt::OtherFocusReason);
+}
+
+void MainDialog::ShowReturned(const QString& text, bool bReason)
+{
+    ui->labelReturned->setText(text);
+    // A reason is a few words, too wide for the large type of an amount.
+    if (ui->labelReturned->property("reason").toBool() != bReason) {
+        ui->labelReturned->setProperty("reason", bReason);
+        ui->labelReturned->style()->unpolish(ui->labelReturned);
+        ui->labelReturned->style()->polish(ui->labelReturned);
+    }
+    ui->labelReturned->setAccessibleName(ui->labelJustFreed->text() + QLatin1Char(' ') + text);
 }
 
 void MainDialog::ShowResult()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "freeing/ToolReport.h"
 #include "stats/StatsMap.h"
 
 #include <QFrame>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 class QMovie;
+class ToolFailure;
 class Ui_MainDialog;
 class WorkerThread;
 
@@ -37,7 +39,7 @@ public slots:
     void OnFreeMem();
     void OnFinished();
     void OnTerminated();
-    void OnFailed();
+    void OnFailed(const ToolFailure& failure);
     void OnTimeOut();
     void UpdateStats(bool bForce = false);
     void SetAutoHide(bool b);
@@ -58,15 +60,19 @@ protected:
 
 private:
     // From a request to the end of its run. A run that was aborted, failed
-    // or gave nothing back ends in "N/A", never in an amount.
+    // or gave nothing back ends in why it freed nothing, or in "N/A" when
+    // the tool did not say, never in an amount.
     enum class RunState { Idle, Running, NothingFreed };
 
     QPixmap CreatePieChart() const;
     bool IsFrameless() const;
     void RestoreState();
     void ConnectWorker();
-    void NoteNothingFreed();
+    void NoteNothingFreed(ToolReport report);
+    void GiveButtonBack();
+    void ShowReturned(const QString& text, bool bReason);
     void ShowResult();
+    void NameFigures();
     void FollowCompositor();
     void SetTranslucent(bool translucent);
 
@@ -86,6 +92,7 @@ private:
     QTimer timerUpdate;
     QMovie* movieWait = nullptr;
     RunState runState = RunState::Idle;
+    ToolReport nothingFreedReport = ToolReport::Unknown;
     // What the chart on the label was drawn from.
     QList<int> chartSpans;
     qreal chartRatio = 0;

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "dialogs/DialogAbout.h"
 #include "platform/Global.h"
 
@@ -32,6 +33,7 @@ private slots:
     void buttonNeverTakesTheFocus();
     void feedbackOpensTheStorePageOnceAndHides_data();
     void feedbackOpensTheStorePageOnceAndHides();
+    void nothingIsBadlyNamed();
 
 private:
     QTemporaryDir scratch;
@@ -154,6 +156,16 @@ void TestDialogAbout::feedbackOpensTheStorePageOnceAndHides()
         QVERIFY(opened.open(QIODevice::ReadOnly));
         QCOMPARE(opened.readAll(), QByteArray(KESTROVA_STORE_URL "\n"));
     }
+}
+
+// The whole shown dialog, as an AT-SPI client walks it.
+void TestDialogAbout::nothingIsBadlyNamed()
+{
+    DialogAbout dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(AccessibleName(Label(dialog, "labelIcon")), QStringLiteral("Kestrova icon"));
+    QCOMPARE(BadlyNamed(&dialog), QStringList());
 }
 
 QTEST_MAIN(TestDialogAbout)

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QStyle>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 
@@ -93,6 +95,8 @@ private slots:
     void hiddenMonoBoxStillReadsBack();
     void labelsKeepTheirDistance_data();
     void labelsKeepTheirDistance();
+    void controlsAreNamedForScreenReaders_data();
+    void controlsAreNamedForScreenReaders();
 
 private:
     std::unique_ptr<DialogPreferences> window;
@@ -359,6 +363,75 @@ void TestDialogPreferences::labelsKeepTheirDistance()
     QCOMPARE(gap("label", "comboBoxFrequency"), spacing);
     QCOMPARE(gap("labelRemind", "doubleSpinBoxThreshold"), spacing);
     QCOMPARE(gap("doubleSpinBoxThreshold", "label_2"), spacing);
+}
+
+void TestDialogPreferences::controlsAreNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("labelledBy");
+
+    const QString english;
+    const QString german = QStringLiteral(KESTROVA_GERMAN_TRANSLATION);
+    // On Linux Qt names a combo box by its current item, as AT-SPI wants,
+    // and the label beside it by the labelled-by relation.
+    QTest::newRow("English, interval") << english << QStringLiteral("comboBoxFrequency")
+                                       << QStringLiteral("2 seconds")
+                                       << QStringLiteral("How often the memory figures are read")
+                                       << QStringList{QStringLiteral("Update frequency")};
+    QTest::newRow("English, threshold") << english << QStringLiteral("doubleSpinBoxThreshold")
+                                        << QStringLiteral("Reminder threshold in GB")
+                                        << QStringLiteral("Inactive memory above which the reminder appears")
+                                        << QStringList{QStringLiteral("reaches over")};
+    QTest::newRow("English, reminder")
+        << english << QStringLiteral("checkBoxRemind")
+        << QStringLiteral("Remind me to free memory when inactive memory reaches over a threshold") << QString()
+        << QStringList();
+    QTest::newRow("German, interval") << german << QStringLiteral("comboBoxFrequency")
+                                      << QStringLiteral("2 Sekunden")
+                                      << QStringLiteral("Wie oft die Speicherzahlen gelesen werden")
+                                      << QStringList{QStringLiteral("Aktualisierungsintervall")};
+    QTest::newRow("German, threshold") << german << QStringLiteral("doubleSpinBoxThreshold")
+                                       << QStringLiteral("Erinnerungsschwelle in GB")
+                                       << QStringLiteral("Inaktiver Speicher, ab dem die Erinnerung erscheint")
+                                       << QStringList{QStringLiteral("größer ist als")};
+    QTest::newRow("German, reminder")
+        << german << QStringLiteral("checkBoxRemind")
+        << QStringLiteral("Ans Freigeben erinnern, wenn der inaktive Speicher eine Schwelle übersteigt") << QString()
+        << QStringList();
+}
+
+// What a screen reader says of the fields: what each one sets, with the
+// label beside it as its label; and of the whole window, as an AT-SPI
+// client walks it, nothing without a name or with blanks in it.
+void TestDialogPreferences::controlsAreNamedForScreenReaders()
+{
+    QFETCH(QString, translation);
+    QFETCH(QString, object);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(QStringList, labelledBy);
+    QTranslator german;
+    if (!translation.isEmpty()) {
+        QVERIFY(german.load(translation));
+        QCoreApplication::installTranslator(&german);
+    }
+    const auto restore = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
+    window = std::make_unique<DialogPreferences>();
+    SettingsMap settings;
+    settings[SettingsKey::PieChartIcon] = true;
+    window->SetSettings(settings);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    auto* widget = window->findChild<QWidget*>(object);
+    QVERIFY(widget);
+    QCOMPARE(AccessibleName(widget), name);
+    QCOMPARE(AccessibleDescription(widget), description);
+    QCOMPARE(LabelledBy(widget), labelledBy);
+    QCOMPARE(BadlyNamed(window.get()), QStringList());
 }
 
 QTEST_MAIN(TestDialogPreferences)

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "dialogs/DialogReminder.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ private slots:
     void answers();
     void messageChangesInPlace();
     void longMessageWrapsInAFixedSize();
+    void nothingIsBadlyNamed();
 
 private:
     std::unique_ptr<DialogReminder> dialog;
@@ -162,6 +164,15 @@ void TestDialogReminder::longMessageWrapsInAFixedSize()
     QCOMPARE(dialog->layout()->sizeConstraint(), QLayout::SetFixedSize);
     QCOMPARE(dialog->minimumSize(), dialog->size());
     QCOMPARE(dialog->maximumSize(), dialog->size());
+}
+
+// The whole shown dialog, as an AT-SPI client walks it.
+void TestDialogReminder::nothingIsBadlyNamed()
+{
+    dialog->SetMessage(QStringLiteral("Inactive memory has reached 2.00 GB. Free it now?"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(BadlyNamed(dialog.get()), QStringList());
 }
 
 QTEST_MAIN(TestDialogReminder)

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "ModalWatcher.h"
 #include "freeing/DialogWarning.h"
 
@@ -18,6 +19,7 @@ private slots:
     void everyWayOfClosingKeepsTheBox_data();
     void everyWayOfClosingKeepsTheBox();
     void keepsItsMinimumWidths();
+    void nothingIsBadlyNamed();
 };
 
 void TestDialogWarning::showsTheNoticeWithOneButton()
@@ -80,6 +82,15 @@ void TestDialogWarning::keepsItsMinimumWidths()
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY2(dialog.width() >= 400, qPrintable(QString::number(dialog.width())));
     QVERIFY(dialog.width() > label->width());
+}
+
+// The whole shown dialog, as an AT-SPI client walks it.
+void TestDialogWarning::nothingIsBadlyNamed()
+{
+    DialogWarning dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(BadlyNamed(&dialog), QStringList());
 }
 
 QTEST_MAIN(TestDialogWarning)

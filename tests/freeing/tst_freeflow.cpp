@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "FakeResource.h"
 #include "ModalWatcher.h"
 #include "ToolProbe.h"
@@ -10,16 +11,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
@@ -132,9 +136,14 @@ private slots:
     void autoHideCanBeCancelled();
     void resultHiddenByResetAndByANewRequest();
     void abortShowsNotAvailableAndAFreshWorker();
-    void toolThatCannotStartFails();
+    void failureSaysWhy_data();
+    void failureSaysWhy();
     void toolLineDecidesWhetherAnythingWasFreed_data();
     void toolLineDecidesWhetherAnythingWasFreed();
+    void reasonFitsTheWindow_data();
+    void reasonFitsTheWindow();
+    void returnFreesAgainAfterARun_data();
+    void returnFreesAgainAfterARun();
     void failureShowsNothingFreedBehindTheBox();
     void failureBoxIsReadable_data();
     void failureBoxIsReadable();
@@ -328,12 +337,43 @@ void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
     QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
 }
 
-void TestFreeFlow::toolThatCannotStartFails()
+void TestFreeFlow::failureSaysWhy_data()
 {
-    QVERIFY(QFile::remove(WorkerThread::ToolPath()));
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QFile::Permissions>("permissions");
+    QTest::addColumn<QString>("reason");
+
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QTest::newRow("missing") << QByteArray() << runnable << QStringLiteral("The freeing tool is missing.");
+    QTest::newRow("not executable") << QByteArray("echo done") << (QFile::ReadOwner | QFile::WriteOwner)
+                                    << QStringLiteral("The freeing tool could not be started.");
+    QTest::newRow("ends with a status") << QByteArray("echo 'tarnwell: no' >&2; exit 3") << runnable
+                                        << QStringLiteral("The freeing tool ended with status 3.");
+    QTest::newRow("killed") << QByteArray("kill -KILL $$") << runnable
+                            << QStringLiteral("The freeing tool was killed by signal 9.");
+}
+
+void TestFreeFlow::failureSaysWhy()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QFile::Permissions, permissions);
+    QFETCH(QString, reason);
+    if (body.isEmpty()) {
+        QVERIFY(QFile::remove(WorkerThread::ToolPath()));
+    } else {
+        QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), body));
+        QVERIFY(QFile::setPermissions(WorkerThread::ToolPath(), permissions));
+    }
     QString text;
+    QString informative;
+    bool bOneLine = false;
     ModalWatcher watcher([&](QWidget* box) {
         text = qobject_cast<QMessageBox*>(box)->text();
+        informative = qobject_cast<QMessageBox*>(box)->informativeText();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == informative)
+                bOneLine = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(informative);
+        }
         PressButton(box, QMessageBox::Ok);
     });
     MainDialog window;
@@ -341,47 +381,169 @@ void TestFreeFlow::toolThatCannotStartFails()
     WaitForEndedRuns(1);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     QCOMPARE(text, QStringLiteral("Failed to free memory."));
+    QCOMPARE(informative, reason);
+    QVERIFY(bOneLine);
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
 }
 
-// The figures after each run say 1 GB more is free; only the tool knows
-// whether it gave that back or other programs did.
+// The figures after each run say 1 GB more is free, unless the row says
+// otherwise; only the tool knows whether it gave that back or others did.
 void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed_data()
 {
     QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("freed");
+    QTest::addColumn<qint64>("freePagesAfter");
+    QTest::addColumn<QString>("shown");
 
+    const QString amount = FormatSizeString(250000 * PageSize);
     const QByteArray head = "freed=1024000000 cache_released=";
-    QTest::newRow("complete") << head + "1024000000 method=memory-pressure result=complete" << true;
+    QTest::newRow("complete") << head + "1024000000 method=memory-pressure result=complete" << qint64(500000)
+                              << amount;
     QTest::newRow("stopped at the floor")
-        << head + "5634703360 method=memory-pressure result=stopped rule=available-floor" << true;
-    QTest::newRow("out of reach") << head + "0 method=memory-pressure result=stopped rule=out-of-reach" << false;
+        << head + "5634703360 method=memory-pressure result=stopped rule=available-floor" << qint64(500000) << amount;
+    QTest::newRow("no progress after releasing some")
+        << head + "41943040 method=memory-pressure result=stopped rule=no-progress" << qint64(500000) << amount;
+    QTest::newRow("released, but others took it back at once")
+        << QByteArray("freed=0 cache_released=1024000000 method=memory-pressure result=complete") << qint64(200000)
+        << FormatSizeString(0);
+    QTest::newRow("out of reach") << head + "0 method=memory-pressure result=stopped rule=out-of-reach"
+                                  << qint64(500000) << QStringLiteral("Nothing: out of reach above the safety floor");
     QTest::newRow("out of reach while others freed")
-        << head + "4096 method=memory-pressure result=stopped rule=out-of-reach" << false;
-    QTest::newRow("nothing to do") << head + "0 method=cgroup-reclaim result=nothing-to-do reason=little-cache"
-                                   << false;
-    QTest::newRow("busy") << head + "0 method=memory-pressure result=busy" << false;
+        << head + "4096 method=memory-pressure result=stopped rule=out-of-reach" << qint64(500000)
+        << QStringLiteral("Nothing: out of reach above the safety floor");
+    QTest::newRow("little cache") << head + "0 method=cgroup-reclaim result=nothing-to-do reason=little-cache"
+                                  << qint64(500000) << QStringLiteral("Nothing: little to give back");
+    QTest::newRow("already free") << head + "0 method=memory-pressure result=nothing-to-do reason=already-free"
+                                  << qint64(500000) << QStringLiteral("Nothing: enough is already free");
+    QTest::newRow("nothing asked") << head + "0 method=memory-pressure result=nothing-to-do reason=nothing-asked"
+                                   << qint64(500000) << QStringLiteral("Nothing: no amount was asked for");
+    QTest::newRow("busy") << head + "0 method=memory-pressure result=busy" << qint64(500000)
+                          << QStringLiteral("Nothing: another run is under way");
     QTest::newRow("stopped without releasing")
-        << head + "-285216768 method=memory-pressure result=stopped rule=deadline" << false;
-    QTest::newRow("complete without releasing") << head + "0 method=memory-pressure result=complete" << false;
-    QTest::newRow("a line of another form") << QByteArray("done") << true;
+        << head + "-285216768 method=memory-pressure result=stopped rule=deadline" << qint64(500000)
+        << QStringLiteral("Nothing: none was given back");
+    QTest::newRow("complete without releasing") << head + "0 method=memory-pressure result=complete"
+                                                << qint64(500000) << QStringLiteral("Nothing: none was given back");
+    QTest::newRow("a line of another form") << QByteArray("done") << qint64(500000) << amount;
 }
 
 void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed()
 {
     QFETCH(QByteArray, line);
-    QFETCH(bool, freed);
+    QFETCH(qint64, freePagesAfter);
+    QFETCH(QString, shown);
+    QVERIFY(WriteResource(QStringLiteral("report.after"), Report(freePagesAfter)));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"),
                                "mv \"${0%/*}/report.after\" \"${0%/*}/report\"; echo '" + line + "'"));
 
     MainDialog window;
     window.OnFreeMem();
     WaitForEndedRuns(1);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(),
-             freed ? FormatSizeString(250000 * PageSize) : QStringLiteral("N/A"));
+    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), shown);
     QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
-    QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(500000 * PageSize));
+    QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(freePagesAfter * PageSize));
+    // A screen reader reads the result with the words above it.
+    QCOMPARE(AccessibleName(Find<QLabel>(window, "labelReturned")), QStringLiteral("Just freed: ") + shown);
+    QCOMPARE(LabelledBy(Find<QLabel>(window, "labelReturned")), QStringList{QStringLiteral("Just freed:")});
+}
+
+void TestFreeFlow::reasonFitsTheWindow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QByteArray>("ending");
+
+    const QByteArray endings[] = {"busy", "nothing-to-do reason=nothing-asked", "nothing-to-do reason=little-cache",
+                                  "nothing-to-do reason=already-free", "stopped rule=out-of-reach",
+                                  "stopped rule=deadline"};
+    for (const QString& language : {QStringLiteral("en_US"), QStringLiteral("de_DE")}) {
+        for (const QString& sheet : {QStringLiteral(":/mac.qss"), QStringLiteral(":/mac_dark.qss")}) {
+            for (const QByteArray& ending : endings)
+                QTest::addRow("%s, %s, %s", qPrintable(language), qPrintable(sheet), ending.constData())
+                    << language << sheet << ending;
+        }
+    }
+}
+
+// A reason is longer than any amount, German's longest: it wraps inside
+// the window's width, is shown whole, and leaves the window as wide as it was.
+void TestFreeFlow::reasonFitsTheWindow()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, sheet);
+    QFETCH(QByteArray, ending);
+
+    QTranslator translator;
+    const QString resources =
+        QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
+    QVERIFY(language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources));
+    QCoreApplication::installTranslator(&translator);
+    QLocale::setDefault(QLocale(language));
+    QFile file(sheet);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromLatin1(file.readAll()));
+    const auto restore = qScopeGuard([&translator] {
+        QCoreApplication::removeTranslator(&translator);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        qApp->setStyleSheet(QString());
+    });
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"),
+                               "echo 'freed=0 cache_released=0 method=memory-pressure result=" + ending + "'"));
+
+    MainDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int idleWidth = window.width();
+    window.OnFreeMem();
+    WaitForEndedRuns(1);
+    auto* returned = Find<QLabel>(window, "labelReturned");
+    QTRY_VERIFY(returned->isVisible());
+    QTRY_COMPARE(window.size(), window.sizeHint());
+
+    QVERIFY2(returned->text().startsWith(language == QLatin1String("de_DE") ? u"Nichts: " : u"Nothing: "),
+             qPrintable(returned->text()));
+    QCOMPARE(window.width(), idleWidth);
+    const int needed = returned->heightForWidth(returned->width());
+    QVERIFY2(returned->height() >= needed,
+             qPrintable(QStringLiteral("%1 high, needs %2").arg(returned->height()).arg(needed)));
+    QVERIFY(returned->geometry().right() < window.width());
+    // Smaller than an amount, the same size as the words above it.
+    QCOMPARE(returned->font().pointSizeF(), Find<QLabel>(window, "labelJustFreed")->font().pointSizeF());
+}
+
+void TestFreeFlow::returnFreesAgainAfterARun_data()
+{
+    QTest::addColumn<bool>("aborted");
+    QTest::newRow("run that ended") << false;
+    QTest::newRow("run that was aborted") << true;
+}
+
+// The button is the window's one control that takes the keyboard: after a
+// run it has the focus again, and Return starts the next run.
+void TestFreeFlow::returnFreesAgainAfterARun()
+{
+    QFETCH(bool, aborted);
+    if (aborted)
+        QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
+    MainDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* button = Find<QPushButton>(window, "pushButtonGo");
+    QCOMPARE(QApplication::focusWidget(), button);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (aborted) {
+        QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
+        Invoke(window, "Abort");
+    }
+    WaitForEndedRuns(1);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), button);
+
+    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WaitForEndedRuns(2);
+    QCOMPARE(QApplication::focusWidget(), button);
 }
 
 // A tool that gives up says why on its standard error, which nobody reads.

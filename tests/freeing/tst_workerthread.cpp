@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "ToolProbe.h"
+#include "freeing/NothingFreedReason.h"
 #include "freeing/WorkerThread.h"
 
 #include <QDir>
@@ -86,9 +87,12 @@ void TestWorkerThread::init()
 // left queued goes with it.
 void TestWorkerThread::Record(WorkerThread& worker)
 {
-    connect(&worker, &WorkerThread::Failed, &worker, [this] { events << QStringLiteral("Failed"); });
+    connect(&worker, &WorkerThread::Failed, &worker,
+            [this](const ToolFailure& failure) { events << QStringLiteral("Failed: ") + failure.Reason(); });
     connect(&worker, &WorkerThread::terminated, &worker, [this] { events << QStringLiteral("terminated"); });
-    connect(&worker, &WorkerThread::NothingFreed, &worker, [this] { events << QStringLiteral("NothingFreed"); });
+    connect(&worker, &WorkerThread::NothingFreed, &worker, [this](ToolReport report) {
+        events << QStringLiteral("NothingFreed: ") + NothingFreedReason::Of(report);
+    });
     connect(&worker, &QThread::finished, &worker, [this] { events << QStringLiteral("finished"); });
 }
 
@@ -124,30 +128,49 @@ void TestWorkerThread::missingToolFailsThenFinishes()
     WorkerThread worker;
     Record(worker);
     worker.Start(0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("Failed"), QStringLiteral("finished")}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        events, (QStringList{QStringLiteral("Failed: The freeing tool is missing."), QStringLiteral("finished")}),
+        10000);
 }
 
 void TestWorkerThread::howTheToolEndsIsReported_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("executable");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList finished{QStringLiteral("finished")};
+    const QString finished = QStringLiteral("finished");
+    const auto nothingFreed = [&finished](const char* why) {
+        return QStringList{QStringLiteral("NothingFreed: Nothing: ") + QLatin1String(why), finished};
+    };
+    const auto failed = [&finished](const char* why) {
+        return QStringList{QStringLiteral("Failed: The freeing tool ") + QLatin1String(why), finished};
+    };
+    const QByteArray head = "echo freed=0 cache_released=0 method=memory-pressure result=";
     QTest::newRow("freed") << QByteArray("echo freed=8192 cache_released=8192 method=cgroup-reclaim result=complete")
-                           << finished;
-    QTest::newRow("out of reach")
-        << QByteArray("echo freed=0 cache_released=0 method=memory-pressure result=stopped rule=out-of-reach")
-        << QStringList{QStringLiteral("NothingFreed"), QStringLiteral("finished")};
-    QTest::newRow("silent success") << QByteArray("exit 0") << finished;
-    QTest::newRow("gave up") << QByteArray("echo 'tarnwell: no' >&2; exit 1")
-                             << QStringList{QStringLiteral("Failed"), QStringLiteral("finished")};
+                           << true << QStringList{finished};
+    QTest::newRow("out of reach") << head + "stopped rule=out-of-reach" << true
+                                  << nothingFreed("out of reach above the safety floor");
+    QTest::newRow("busy") << head + "busy" << true << nothingFreed("another run is under way");
+    QTest::newRow("already free") << head + "nothing-to-do reason=already-free" << true
+                                  << nothingFreed("enough is already free");
+    QTest::newRow("silent success") << QByteArray("exit 0") << true << QStringList{finished};
+    QTest::newRow("gave up") << QByteArray("echo 'tarnwell: no' >&2; exit 1") << true
+                             << failed("ended with status 1.");
+    QTest::newRow("usage") << QByteArray("exit 2") << true << failed("ended with status 2.");
+    QTest::newRow("killed") << QByteArray("kill -KILL $$") << true << failed("was killed by signal 9.");
+    QTest::newRow("alarm") << QByteArray("kill -ALRM $$") << true << failed("was killed by signal 14.");
+    QTest::newRow("not executable") << QByteArray("exit 0") << false << failed("could not be started.");
 }
 
 void TestWorkerThread::howTheToolEndsIsReported()
 {
     QFETCH(QByteArray, body);
+    QFETCH(bool, executable);
     QFETCH(QStringList, expected);
     QVERIFY(InstallTool(body));
+    if (!executable)
+        QVERIFY(QFile::setPermissions(WorkerThread::ToolPath(), QFile::ReadOwner | QFile::WriteOwner));
 
     WorkerThread worker;
     Record(worker);

@@ -1,9 +1,11 @@
+#include "AccessibleTree.h"
 #include "FakeResource.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "stats/StatsMap.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\r"
@@ -28,6 +32,29 @@ const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 
                                  "Pages inactive:                          300000.\r"
                                  "Pages speculative:                        20000.\r"
                                  "Pages wired down:                         75000.\n";
+
+// The program's catalogue and locale of one language for as long as it lives.
+class InLanguage
+{
+public:
+    explicit InLanguage(const QString& language)
+    {
+        const QString resources =
+            QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
+        loaded = language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources);
+        QCoreApplication::installTranslator(&translator);
+        QLocale::setDefault(QLocale(language));
+    }
+    ~InLanguage()
+    {
+        QCoreApplication::removeTranslator(&translator);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    bool loaded = false;
+
+private:
+    QTranslator translator;
+};
 
 QString LabelText(const MainDialog& window, const char* name)
 {
@@ -184,6 +211,11 @@ private slots:
     void figuresKeepTheirPlaces();
     void chartIsDrawnOnlyForNewSpans();
     void startCountWaitsForTheWindow();
+    void figuresAreNamedForScreenReaders_data();
+    void figuresAreNamedForScreenReaders();
+    void namesFollowTheFigures();
+    void nothingIsBadlyNamed_data();
+    void nothingIsBadlyNamed();
     void positionOnNoScreenFallsBackToThePrimary_data();
     void positionOnNoScreenFallsBackToThePrimary();
 
@@ -539,6 +571,113 @@ void TestMainDialog::chartIsDrawnOnlyForNewSpans()
     QVERIFY(WriteResource(QStringLiteral("report"), Report(500000, 50000, 400000, 75000)));
     window.UpdateStats();
     QVERIFY(chart->pixmap().cacheKey() != drawn);
+}
+
+void TestMainDialog::figuresAreNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("labelledBy");
+
+    const int text = QAccessible::StaticText;
+    const auto row = [](const char* language, const char* object, int role, const QString& name,
+                        const QString& description, const QStringList& labelledBy) {
+        QTest::addRow("%s, %s", language, object)
+            << QString::fromLatin1(language) << QString::fromLatin1(object) << role << name << description
+            << labelledBy;
+    };
+    row("en_US", "labelFree", text, u"Free: 1.03 GB"_s, {}, {u"Free:"_s});
+    row("en_US", "labelWired", text, u"Wired: 293.0 MB"_s, {}, {u"Wired:"_s});
+    row("en_US", "labelActive", text, u"Active: 1.53 GB"_s, {}, {u"Active:"_s});
+    row("en_US", "labelInactive", text, u"Inactive: 1.14 GB"_s, {}, {u"Inactive:"_s});
+    row("en_US", "labelUsed", text, u"Used: 2.96 GB"_s, {}, {u"Used:"_s});
+    row("en_US", "labelTotal", text, u"Total: 3.99 GB"_s, {}, {});
+    row("en_US", "labelPieChart", QAccessible::Graphic,
+        u"Memory chart: free 1.03 GB, inactive 1.14 GB, active 1.53 GB, wired 293.0 MB"_s, {}, {});
+    row("en_US", "labelWait", QAccessible::Animation, u"Freeing memory, please wait"_s, {}, {});
+    row("en_US", "pushButtonGo", QAccessible::Button, u"Free Memory"_s,
+        u"Asks the system to give inactive memory back"_s, {});
+
+    row("de_DE", "labelFree", text, u"Frei: 1,03 GB"_s, {}, {u"Frei:"_s});
+    row("de_DE", "labelWired", text, u"Fest belegt: 293,0 MB"_s, {}, {u"Fest belegt:"_s});
+    row("de_DE", "labelActive", text, u"Aktiv: 1,53 GB"_s, {}, {u"Aktiv:"_s});
+    row("de_DE", "labelInactive", text, u"Inaktiv: 1,14 GB"_s, {}, {u"Inaktiv:"_s});
+    row("de_DE", "labelUsed", text, u"Belegt: 2,96 GB"_s, {}, {u"Belegt:"_s});
+    row("de_DE", "labelTotal", text, u"Gesamt: 3,99 GB"_s, {}, {});
+    row("de_DE", "labelPieChart", QAccessible::Graphic,
+        u"Speicherdiagramm: frei 1,03 GB, inaktiv 1,14 GB, aktiv 1,53 GB, fest belegt 293,0 MB"_s, {}, {});
+    row("de_DE", "labelWait", QAccessible::Animation, u"Speicher wird freigegeben, bitte warten"_s, {}, {});
+    row("de_DE", "pushButtonGo", QAccessible::Button, u"Speicher freigeben"_s,
+        u"Bittet das System, inaktiven Speicher zurückzugeben"_s, {});
+}
+
+// What a screen reader says of each figure and control: what it is and,
+// for a figure, how much, with the label beside a figure as its label.
+void TestMainDialog::figuresAreNamedForScreenReaders()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, object);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(QStringList, labelledBy);
+    const InLanguage shown(language);
+    QVERIFY(shown.loaded);
+
+    MainDialog window;
+    window.SetStyle(0);
+    auto* widget = window.findChild<QWidget*>(object);
+    QVERIFY(widget);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(face);
+    QCOMPARE(int(face->role()), role);
+    QCOMPARE(AccessibleName(widget), name);
+    QCOMPARE(AccessibleDescription(widget), description);
+    QCOMPARE(LabelledBy(widget), labelledBy);
+}
+
+void TestMainDialog::namesFollowTheFigures()
+{
+    MainDialog window;
+    QVERIFY(WriteResource(QStringLiteral("report"), Report(500000, 50000, 400000, 75000)));
+    window.UpdateStats();
+    QCOMPARE(AccessibleName(window.findChild<QLabel*>(u"labelFree"_s)), u"Free: "_s + LabelText(window, "labelFree"));
+    QCOMPARE(AccessibleName(window.findChild<QLabel*>(u"labelTotal"_s)),
+             u"Total: "_s + LabelText(window, "labelTotal"));
+    QCOMPARE(AccessibleName(window.findChild<QLabel*>(u"labelPieChart"_s)),
+             u"Memory chart: free %1, inactive %2, active %3, wired %4"_s.arg(
+                 LabelText(window, "labelFree"), LabelText(window, "labelInactive"),
+                 LabelText(window, "labelActive"), LabelText(window, "labelWired")));
+    QVERIFY(LabelText(window, "labelFree") != u"1.03 GB"_s);
+}
+
+void TestMainDialog::nothingIsBadlyNamed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("waiting");
+    for (const char* language : {"en_US", "de_DE"}) {
+        QTest::addRow("%s, idle", language) << QString::fromLatin1(language) << false;
+        QTest::addRow("%s, waiting", language) << QString::fromLatin1(language) << true;
+    }
+}
+
+// The whole shown window, as an AT-SPI client walks it.
+void TestMainDialog::nothingIsBadlyNamed()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, waiting);
+    const InLanguage shown(language);
+    QVERIFY(shown.loaded);
+
+    MainDialog window;
+    window.SetStyle(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QLabel*>(u"labelWait"_s)->setVisible(waiting);
+    QCOMPARE(BadlyNamed(&window), QStringList());
 }
 
 void TestMainDialog::positionOnNoScreenFallsBackToThePrimary_data()
