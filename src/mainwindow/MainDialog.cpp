@@ -222,7 +222,7 @@ void MainDialog::UpdateStats(bool bForce)
     // A sample that hangs is dropped in time to leave the event loop half of
     // every interval: the figures shown stay those of the last sample.
     ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true,
-                                     timerUpdate.interval() / 2),
+                                     timerUpdate.interval() / 2, LongestMemoryReport),
               stats);
 
     // Most figures stay as they were from one sample to the next; only a

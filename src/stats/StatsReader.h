@@ -2,6 +2,9 @@
 
 #include "stats/StatsMap.h"
 
+// A memory report is under 2 KiB; what runs on many times longer is no report.
+constexpr qsizetype LongestMemoryReport = 16384;
+
 // Reads the page counts of a memory statistics report into stats as byte
 // counts and sets "Used". A figure whose line is missing keeps its value; one
 // that was never read has an entry without a value.

@@ -5,6 +5,7 @@
 #include "stats/StatsMap.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -29,10 +30,24 @@ const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 
                                  "Pages speculative:                        20000.\r"
                                  "Pages wired down:                         75000.\n";
 
+// Prints whatever report the test has put beside it.
+const QByteArray ReportInterpreter = "cat \"${0%/*}/report\" 2>/dev/null";
+
 QString LabelText(const MainDialog& window, const char* name)
 {
     return window.findChild<QLabel*>(QLatin1String(name))->text();
 }
+
+// The six figures as shown, from free to total.
+QStringList Figures(const MainDialog& window)
+{
+    QStringList shown;
+    for (const char* name : {"labelFree", "labelInactive", "labelActive", "labelWired", "labelUsed", "labelTotal"})
+        shown << LabelText(window, name);
+    return shown;
+}
+
+const QStringList WorkedExampleFigures{"1.03 GB", "1.14 GB", "1.53 GB", "293.0 MB", "2.96 GB", "3.99 GB"};
 
 void SendMouse(QWidget& window, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                const QPointF& local)
@@ -186,6 +201,7 @@ private slots:
     void startCountWaitsForTheWindow();
     void positionOnNoScreenFallsBackToThePrimary_data();
     void positionOnNoScreenFallsBackToThePrimary();
+    void outputWithoutPauseKeepsTheFigures();
 
 private:
     const QColor circleGrey{165, 165, 165};
@@ -197,8 +213,7 @@ void TestMainDialog::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The interpreter prints whatever report the test has put beside it.
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "cat \"${0%/*}/report\" 2>/dev/null"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), ReportInterpreter));
 }
 
 void TestMainDialog::init()
@@ -561,6 +576,24 @@ void TestMainDialog::positionOnNoScreenFallsBackToThePrimary()
         QCOMPARE(window.pos(), stored);
     else
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.pos()));
+}
+
+// An interpreter that writes without pause, far past any report's length, is
+// given up on in time, and the figures shown stay those of the last sample.
+void TestMainDialog::outputWithoutPauseKeepsTheFigures()
+{
+    MainDialog window;
+    const auto restore = qScopeGuard([] { InstallFakeProgram(QStringLiteral("osascript"), ReportInterpreter); });
+    // 100 MB, no more than a sample that kept it all could bear; should the
+    // sample never give up, the interpreter ends itself after 10 s, so that
+    // the test fails where it checks instead of hanging.
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
+                               "(sleep 10; kill -9 0) & yes 'Pages free: 262144.' | head -c 100000000"));
+    QElapsedTimer waited;
+    waited.start();
+    window.UpdateStats();
+    QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(Figures(window), WorkedExampleFigures);
 }
 
 QTEST_MAIN(TestMainDialog)
