@@ -14,6 +14,7 @@
 #include "platform/SelectionOwnerWatch.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
+#include "stats/SaturatingSum.h"
 #include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
@@ -243,7 +244,8 @@ void MainDialog::UpdateStats(bool bForce)
 
     const qint64 used = stats.value(StatsKey::Used).toLongLong();
     showText(ui->labelUsed, FormatSizeString(used));
-    showText(ui->labelTotal, FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
+    showText(ui->labelTotal,
+             FormatSizeString(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), UnreportedBytes, used})));
 
     if (bForce || isVisible()) {
         // The chart shows its four spans and nothing else, and most samples

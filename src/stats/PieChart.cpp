@@ -1,5 +1,7 @@
 #include "stats/PieChart.h"
 
+#include "stats/SaturatingSum.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -26,8 +28,8 @@ int PieSpan(qlonglong bytes, double total)
 
 QList<int> PieSliceSpans(const StatsMap& stats)
 {
-    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
-        + quint64(stats.value(StatsKey::Used).toLongLong())));
+    const double total =
+        double(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), stats.value(StatsKey::Used).toLongLong()}));
     if (total == 0)
         return {};
     QList<int> spans;

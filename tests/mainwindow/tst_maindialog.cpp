@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\r"
@@ -201,6 +203,8 @@ private slots:
     void startCountWaitsForTheWindow();
     void positionOnNoScreenFallsBackToThePrimary_data();
     void positionOnNoScreenFallsBackToThePrimary();
+    void absurdReportsLeaveSoundFigures_data();
+    void absurdReportsLeaveSoundFigures();
     void outputWithoutPauseKeepsTheFigures();
 
 private:
@@ -576,6 +580,35 @@ void TestMainDialog::positionOnNoScreenFallsBackToThePrimary()
         QCOMPARE(window.pos(), stored);
     else
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.pos()));
+}
+
+void TestMainDialog::absurdReportsLeaveSoundFigures_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QStringList>("shown");
+
+    // The most pages whose bytes a 64-bit count still holds.
+    const qlonglong mostPages = std::numeric_limits<qlonglong>::max() / 4096;
+    // Used and the total stay at the largest count instead of turning negative.
+    const QString largest = QStringLiteral("8,388,608.000 TB");
+    QTest::newRow("largest counts")
+        << Report(mostPages, mostPages, mostPages, mostPages) << QStringList(6, largest);
+    QTest::newRow("largest free count") << Report(mostPages, 0, 0, 0)
+                                        << QStringList{largest, "0 bytes", "0 bytes", "0 bytes", "0 bytes", largest};
+    QTest::newRow("negative count") << Report(-1, 300000, 400000, 75000) << WorkedExampleFigures;
+    QTest::newRow("count of more bytes than 64 bits hold")
+        << Report(250000, 300000, mostPages + 1, 75000) << WorkedExampleFigures;
+}
+
+void TestMainDialog::absurdReportsLeaveSoundFigures()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QStringList, shown);
+    MainDialog window;
+    QCOMPARE(Figures(window), WorkedExampleFigures);
+    QVERIFY(WriteResource(QStringLiteral("report"), report));
+    window.UpdateStats();
+    QCOMPARE(Figures(window), shown);
 }
 
 // An interpreter that writes without pause, far past any report's length, is
