@@ -16,9 +16,9 @@ constexpr int ChartSize = PieChartSize;
 
 int PieSpan(qlonglong bytes, double total)
 {
-    // Garbled figures may overflow: wrap instead of trapping, and keep the
-    // conversion to int defined.
-    const double span = double(qlonglong(quint64(bytes) * quint64(PieFullCircle))) / total;
+    // In floating point, where no figure up to the largest count makes the
+    // product pass its range.
+    const double span = double(bytes) * PieFullCircle / total;
     if (!std::isfinite(span))
         return 0;
     // Only garbled figures come this far; an int cannot hold every double.
