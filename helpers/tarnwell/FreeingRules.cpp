@@ -1,6 +1,7 @@
 #include "FreeingRules.h"
 
 #include "Cgroups.h"
+#include "Saturating.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,11 +24,6 @@ constexpr int kFruitlessChunksToStop = 2;
 constexpr std::uint64_t kReachedNumerator = 7;
 constexpr std::uint64_t kReachedDenominator = 8;
 constexpr std::uint64_t kReclaimTail = 32 * Tarnwell::kMebibyte;
-
-std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
-{
-    return amount < from ? from - amount : 0;
-}
 
 }
 
@@ -94,7 +90,7 @@ Tarnwell::Room Tarnwell::RoomOf(const MemInfo& memory, const std::optional<Cgrou
     if (!cgroup)
         return room;
     const std::uint64_t cgroupFree = Less(cgroup->limit, cgroup->usage);
-    room.aboveCgroupFloor = Less(cgroupFree + cgroup->reclaimable, AvailableFloor(cgroup->limit) + margin);
+    room.aboveCgroupFloor = Less(Plus(cgroupFree, cgroup->reclaimable), AvailableFloor(cgroup->limit) + margin);
     if (cgroupFree < room.free) {
         room.free = cgroupFree;
         room.cache = cgroup->reclaimable;
@@ -173,7 +169,9 @@ Tarnwell::Microseconds Tarnwell::TouchBudget(Microseconds elapsed, Microseconds 
 
 bool Tarnwell::ReachedWantedCache(std::uint64_t released, std::uint64_t wanted)
 {
-    return released * kReachedDenominator >= wanted * kReachedNumerator;
+    // released / wanted >= 7/8, without a product that could pass 64 bits.
+    static_assert(kReachedDenominator - kReachedNumerator == 1);
+    return released >= wanted - wanted / kReachedDenominator;
 }
 
 Tarnwell::StopRules::StopRules(const Observation& start, std::uint64_t pageSize,
@@ -203,7 +201,7 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
         return StopRule::SwapOut;
     if (now.counters.oomKills > start_.counters.oomKills)
         return StopRule::OomKill;
-    if (Less(now.counters.fileRefaults, start_.counters.fileRefaults) * pageSize_ > kRefaultLimit)
+    if (Times(Less(now.counters.fileRefaults, start_.counters.fileRefaults), pageSize_) > kRefaultLimit)
         return StopRule::Refaults;
     if (stalledChunks_ >= kStalledChunksToStop)
         return StopRule::Pressure;
@@ -211,7 +209,7 @@ std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& 
         return StopRule::NoProgress;
     if (target_ && OutOfReach(room, chunk.elapsed))
         return StopRule::OutOfReach;
-    if (chunk.elapsed + chunk.time + chunk.release > kDeadline - kEndReserve)
+    if (Plus(Plus(chunk.elapsed, chunk.time), chunk.release) > kDeadline - kEndReserve)
         return StopRule::Deadline;
     return std::nullopt;
 }
@@ -231,7 +229,7 @@ bool Tarnwell::StopRules::FreedNothing(const Room& now, std::uint64_t chunkBytes
         return false;
     const std::uint64_t unpaid = Less(chunkBytes, Less(before.free, now.free));
     const std::uint64_t released = Less(before.cache, now.cache);
-    return unpaid * kUnpaidShareDivisor >= chunkBytes && released * kReleasedShareDivisor < unpaid;
+    return unpaid * kUnpaidShareDivisor >= chunkBytes && Times(released, kReleasedShareDivisor) < unpaid;
 }
 
 // Judged only until reclaim has begun to pay: from then on the deadline
@@ -241,13 +239,14 @@ bool Tarnwell::StopRules::OutOfReach(const Room& now, Microseconds elapsed) cons
     const std::uint64_t released = Less(RoomOf(start_.memory, start_.cgroup).cache, now.cache);
     if (released >= std::min(kChunkBytes, wanted_ / 4) || touched_ == 0 || touchTime_.count() <= 0)
         return false;
-    const std::uint64_t toTouch = now.free + WantedCache(Less(*target_, touched_), now);
-    if (toTouch == now.free)
+    const std::uint64_t wantedNow = WantedCache(Less(*target_, touched_), now);
+    if (wantedNow == 0)
         return true;
-    const auto needed = Microseconds(static_cast<Microseconds::rep>(
-        static_cast<double>(toTouch) * static_cast<double>(touchTime_.count()) / static_cast<double>(touched_)));
-    const Microseconds release = ReleaseEstimate(touched_ + toTouch, touchTime_ + needed);
-    return elapsed + needed + release > kDeadline - kEndReserve;
+    const std::uint64_t toTouch = Plus(now.free, wantedNow);
+    const Microseconds needed = MicrosecondsOf(static_cast<double>(toTouch) * static_cast<double>(touchTime_.count())
+                                               / static_cast<double>(touched_));
+    const Microseconds release = ReleaseEstimate(Plus(touched_, toTouch), Plus(touchTime_, needed));
+    return Plus(Plus(elapsed, needed), release) > kDeadline - kEndReserve;
 }
 
 Tarnwell::MethodChoice Tarnwell::ChooseMethod(std::string_view mountInfo, std::string_view selfCgroup,

@@ -1,4 +1,5 @@
 #include "KernelFigures.h"
+#include "Saturating.h"
 #include "common/TextFields.h"
 
 #include <charconv>
@@ -44,11 +45,6 @@ std::optional<std::uint64_t> KibibytesToBytes(std::string_view value)
     if (!kibibytes || *kibibytes > UINT64_MAX / kKibibyte)
         return std::nullopt;
     return *kibibytes * kKibibyte;
-}
-
-std::uint64_t Less(std::uint64_t from, std::uint64_t amount)
-{
-    return amount < from ? from - amount : 0;
 }
 
 struct Figure {
@@ -170,12 +166,12 @@ std::optional<std::uint64_t> Tarnwell::ParseCgroupReclaimable(std::string_view t
     const auto figure = [&](std::size_t i) { return v1 ? subtree[i] : own[i]; };
     if (!figure(0) || !figure(1))
         return std::nullopt;
-    return Less(*figure(0) + *figure(1), figure(2).value_or(0) + figure(3).value_or(0));
+    return Less(Plus(*figure(0), *figure(1)), Plus(figure(2).value_or(0), figure(3).value_or(0)));
 }
 
 std::uint64_t Tarnwell::ReclaimableFileCache(const MemInfo& memory)
 {
-    return Less(memory.activeFile + memory.inactiveFile, memory.dirty + memory.writeback);
+    return Less(Plus(memory.activeFile, memory.inactiveFile), Plus(memory.dirty, memory.writeback));
 }
 
 std::uint64_t Tarnwell::ParsePerCpuFree(std::string_view zoneInfo, std::uint64_t pageSize)

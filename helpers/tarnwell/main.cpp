@@ -5,6 +5,7 @@
 #include "MemoryToucher.h"
 #include "PressureClaim.h"
 #include "ResultLine.h"
+#include "Saturating.h"
 #include "SystemReadings.h"
 #include "common/FileDescriptorIo.h"
 
@@ -140,7 +141,7 @@ std::uint64_t CgroupReclaimable(const std::string& reclaimFile, const MemInfo& m
 // is not counted as the tool's.
 std::uint64_t CacheOnLists(const MethodChoice& choice, const MemInfo& memory)
 {
-    const std::uint64_t machine = memory.activeFile + memory.inactiveFile;
+    const std::uint64_t machine = Plus(memory.activeFile, memory.inactiveFile);
     if (choice.method != Method::CgroupReclaim)
         return machine;
     return ParseCgroupFileLists(CgroupStat(choice.reclaimFile)).value_or(machine);
@@ -183,7 +184,7 @@ RunResult RunCgroupReclaim(std::uint64_t target, const Observation& start, std::
 // per-CPU lists, so that what reclaim freed is counted when it is freed.
 std::uint64_t FreeMemory(const MemInfo& memory, std::size_t pageSize)
 {
-    return memory.free + ParsePerCpuFree(ReadOrEmpty("/proc/zoneinfo"), pageSize);
+    return Plus(memory.free, ParsePerCpuFree(ReadOrEmpty("/proc/zoneinfo"), pageSize));
 }
 
 int Fail(const std::string& message)
@@ -197,11 +198,6 @@ int Report(const std::string& line)
     if (!HelperIo::WriteAll(STDOUT_FILENO, line))
         return Fail(Errno("standard output"));
     return 0;
-}
-
-std::int64_t Difference(std::uint64_t from, std::uint64_t to)
-{
-    return static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from);
 }
 
 }
@@ -277,7 +273,7 @@ int main(int argc, char** argv)
     if (const auto* error = std::get_if<ReadError>(&after))
         return Fail(error->message);
     const MemInfo& end = std::get<Observation>(after).memory;
-    return Report(ResultLine(Difference(freeBefore, FreeMemory(end, pageSize)),
-                             Difference(CacheOnLists(choice, end), cacheBefore), choice.method,
+    return Report(ResultLine(Change(freeBefore, FreeMemory(end, pageSize)),
+                             Change(CacheOnLists(choice, end), cacheBefore), choice.method,
                              std::get<Ending>(result)));
 }

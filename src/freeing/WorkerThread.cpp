@@ -1,6 +1,7 @@
 #include "freeing/WorkerThread.h"
 
 #include "freeing/ToolReport.h"
+#include "stats/SaturatingSum.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +76,7 @@ WorkerThread::~WorkerThread()
 
 QString WorkerThread::ToolArgument(qlonglong free, qlonglong inactive)
 {
-    return QStringLiteral("%1").arg(qint64(inactive) + qint64(free) + FreeingMargin);
+    return QStringLiteral("%1").arg(SaturatingSum({inactive, free, FreeingMargin}));
 }
 
 QString WorkerThread::ToolPath()

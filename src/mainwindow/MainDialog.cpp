@@ -16,6 +16,7 @@
 #include "platform/SelectionOwnerWatch.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
+#include "stats/SaturatingSum.h"
 #include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
@@ -232,7 +233,7 @@ void MainDialog::UpdateStats(bool bForce)
     // A sample that hangs is dropped in time to leave the event loop half of
     // every interval: the figures shown stay those of the last sample.
     ReadStats(Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), this, true,
-                                     timerUpdate.interval() / 2),
+                                     timerUpdate.interval() / 2, LongestMemoryReport),
               stats);
 
     // Most figures stay as they were from one sample to the next; only a
@@ -253,7 +254,8 @@ void MainDialog::UpdateStats(bool bForce)
 
     const qint64 used = stats.value(StatsKey::Used).toLongLong();
     showText(ui->labelUsed, FormatSizeString(used));
-    showText(ui->labelTotal, FormatSizeString(stats.value(StatsKey::Free).toLongLong() + UnreportedBytes + used));
+    showText(ui->labelTotal,
+             FormatSizeString(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), UnreportedBytes, used})));
     NameFigures();
 
     if (bForce || isVisible()) {

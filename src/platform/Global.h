@@ -14,6 +14,9 @@ inline const QString VersionString = QStringLiteral(KESTROVA_VERSION);
 
 // How long a waiting call gives the interpreter unless told otherwise.
 constexpr int ScriptWaitLimit = 2000;
+// How much a waiting call takes of what the interpreter prints unless told
+// otherwise: far more than any script of ours answers.
+constexpr qsizetype ScriptOutputLimit = 1 << 20;
 
 // Why a script did not end well.
 struct ScriptFailure
@@ -39,9 +42,11 @@ QPixmap ReadPng(const QString& path, qreal devicePixelRatio);
 // Runs AppleScript text through the platform's interpreter and returns what
 // it first prints, trimmed. With wait false it returns an empty text at once
 // and the running process stays a child of parent. A waiting call gives up
-// after limitMilliseconds, returns an empty text and kills the interpreter
-// with everything it started.
-QString RunAppleScript(const QString& script, QObject* parent, bool wait, int limitMilliseconds = ScriptWaitLimit);
+// on output that runs past outputLimit bytes or has not ended (paused, or
+// the interpreter ended) within limitMilliseconds: it returns an empty text
+// and kills the interpreter with everything it started.
+QString RunAppleScript(const QString& script, QObject* parent, bool wait, int limitMilliseconds = ScriptWaitLimit,
+                       qsizetype outputLimit = ScriptOutputLimit);
 
 // Runs AppleScript text to the interpreter's end, within limitMilliseconds;
 // nothing when it ended with status 0.

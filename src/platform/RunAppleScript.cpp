@@ -39,7 +39,8 @@ QString ReasonFrom(const QByteArray& standardError)
 
 }
 
-QString Global::RunAppleScript(const QString& script, QObject* parent, bool wait, int limitMilliseconds)
+QString Global::RunAppleScript(const QString& script, QObject* parent, bool wait, int limitMilliseconds,
+                              qsizetype outputLimit)
 {
     // Unread, output would pile up in a pipe until the interpreter blocks.
     auto* process = new ScriptProcess(parent);
@@ -50,9 +51,13 @@ QString Global::RunAppleScript(const QString& script, QObject* parent, bool wait
         return QString();
     }
 
-    QByteArray output = started ? process->ReadFirstOutput(QDeadlineTimer(limitMilliseconds)) : QByteArray();
+    const std::optional<QByteArray> read =
+        started ? process->ReadFirstOutput(QDeadlineTimer(limitMilliseconds), outputLimit) : std::nullopt;
     process->Release();
+    if (!read)
+        return QString();
 
+    QByteArray output = *read;
     const qsizetype nul = output.indexOf('\0');
     if (nul >= 0)
         output.truncate(nul);

@@ -166,26 +166,32 @@ bool ScriptProcess::IsRunning()
     return pid > 0 && !Reap();
 }
 
-QByteArray ScriptProcess::ReadFirstOutput(QDeadlineTimer deadline)
+std::optional<QByteArray> ScriptProcess::ReadFirstOutput(QDeadlineTimer deadline, qsizetype limit)
 {
     bool gotSome = false;
     while (outputFd >= 0) {
+        // A writer that never pauses would otherwise keep this loop, and the
+        // thread that waits in it, for as long as it likes.
+        if (deadline.hasExpired())
+            return std::nullopt;
         pollfd watched[] = {{outputFd, POLLIN, 0}, {reaped ? -1 : processFd, POLLIN, 0}};
-        int timeout = MillisecondsLeft(deadline);
-        if (gotSome)
-            timeout = timeout < 0 ? BurstGapMilliseconds : qMin(timeout, BurstGapMilliseconds);
-        const int ready = ::poll(watched, 2, timeout);
+        const int left = MillisecondsLeft(deadline);
+        const bool awaitingPause = gotSome && (left < 0 || left >= BurstGapMilliseconds);
+        const int ready = ::poll(watched, 2, awaitingPause ? BurstGapMilliseconds : left);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready < 0 || (ready == 0 && awaitingPause))
             break;
-        if (watched[0].revents != 0) {
-            gotSome = ReadAvailable() || gotSome;
+        if (ready == 0)
             continue;
-        }
+        const bool runEnded = watched[0].revents == 0;
+        // One byte past the limit tells a longer output from one of just that length.
+        gotSome = ReadAvailable(limit + 1 - output.size()) || gotSome;
+        if (output.size() > limit)
+            return std::nullopt;
         // The run ended: what it left in the pipe is all it wrote.
-        ReadAvailable();
-        break;
+        if (runEnded)
+            break;
     }
     return output;
 }
@@ -195,7 +201,7 @@ bool ScriptProcess::WaitForEnd(QDeadlineTimer deadline)
     for (;;) {
         const bool ended = Reap();
         if (outputFd >= 0) {
-            const bool gotSome = ReadAvailable();
+            const bool gotSome = ReadAvailable(TailBytes);
             if (output.size() > 2 * TailBytes)
                 output.remove(0, output.size() - TailBytes);
             if (gotSome && !deadline.hasExpired())
@@ -203,6 +209,9 @@ bool ScriptProcess::WaitForEnd(QDeadlineTimer deadline)
         }
         if (ended)
             return true;
+        // Past the deadline a writer that never pauses keeps the pipe ready.
+        if (deadline.hasExpired())
+            return Reap();
         pollfd watched[] = {{outputFd, POLLIN, 0}, {processFd, POLLIN, 0}};
         const int ready = ::poll(watched, 2, MillisecondsLeft(deadline));
         if (ready < 0 && errno != EINTR)
@@ -238,15 +247,15 @@ void ScriptProcess::LetRunOn()
     });
 }
 
-bool ScriptProcess::ReadAvailable()
+bool ScriptProcess::ReadAvailable(qsizetype most)
 {
     char buffer[65536];
-    bool gotSome = false;
-    while (outputFd >= 0) {
-        const ssize_t n = ::read(outputFd, buffer, sizeof buffer);
+    qsizetype taken = 0;
+    while (outputFd >= 0 && taken < most) {
+        const ssize_t n = ::read(outputFd, buffer, size_t(qMin<qsizetype>(sizeof buffer, most - taken)));
         if (n > 0) {
             output.append(buffer, n);
-            gotSome = true;
+            taken += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -256,7 +265,7 @@ bool ScriptProcess::ReadAvailable()
         // The end, or an error that no later read would get past.
         CloseOutput();
     }
-    return gotSome;
+    return taken > 0;
 }
 
 bool ScriptProcess::Reap()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
 #include <sys/types.h>
 
 class QSocketNotifier;
@@ -33,8 +34,10 @@ public:
     bool IsRunning();
 
     // Waits for the first output and takes it together with whatever
-    // follows it without a pause; the wait also ends with the run.
-    QByteArray ReadFirstOutput(QDeadlineTimer deadline);
+    // follows it without a pause; the wait also ends with the run. Nothing
+    // when the output runs past limit bytes or has not ended by the
+    // deadline: such a run is given up on, however it writes.
+    std::optional<QByteArray> ReadFirstOutput(QDeadlineTimer deadline, qsizetype limit);
     // Waits for the run's end, reading meanwhile; false when the deadline
     // came first. Of a long output only the tail is kept.
     bool WaitForEnd(QDeadlineTimer deadline);
@@ -52,9 +55,9 @@ signals:
     void Ended();
 
 private:
-    // Reads what the pipe holds, closing it at the output's end; true when
-    // there was something.
-    bool ReadAvailable();
+    // Reads what the pipe holds, up to most bytes, closing it at the
+    // output's end; true when there was something.
+    bool ReadAvailable(qsizetype most);
     bool Reap();
     bool AwaitEnd(int milliseconds);
     void KillGroup();

@@ -1,5 +1,7 @@
 #include "stats/PieChart.h"
 
+#include "stats/SaturatingSum.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -14,9 +16,9 @@ constexpr int ChartSize = PieChartSize;
 
 int PieSpan(qlonglong bytes, double total)
 {
-    // Garbled figures may overflow: wrap instead of trapping, and keep the
-    // conversion to int defined.
-    const double span = double(qlonglong(quint64(bytes) * quint64(PieFullCircle))) / total;
+    // In floating point, where no figure up to the largest count makes the
+    // product pass its range.
+    const double span = double(bytes) * PieFullCircle / total;
     if (!std::isfinite(span))
         return 0;
     // Only garbled figures come this far; an int cannot hold every double.
@@ -26,8 +28,8 @@ int PieSpan(qlonglong bytes, double total)
 
 QList<int> PieSliceSpans(const StatsMap& stats)
 {
-    const double total = double(qlonglong(quint64(stats.value(StatsKey::Free).toLongLong())
-        + quint64(stats.value(StatsKey::Used).toLongLong())));
+    const double total =
+        double(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), stats.value(StatsKey::Used).toLongLong()}));
     if (total == 0)
         return {};
     QList<int> spans;

@@ -18,6 +18,9 @@ const QByteArray Report = "Pages free: 250000.\\rPages inactive: 300000.\\rPages
 // Shell lines that write down the interpreter's process id, then hang
 // with a child that hangs too, writing that one's down as well.
 const QByteArray HangWithAChild = "echo $$ >> \"$here/processes\"; sleep 300 & echo $! >> \"$here/processes\"; wait";
+// The same with an interpreter that writes without end instead of hanging.
+const QByteArray WriteWithoutEnd = "echo $$ >> \"$here/processes\"; sleep 300 & echo $! >> \"$here/processes\"; "
+                                   "exec yes 'Pages free: 262144.'";
 // The bundle's own interpreter hangs in a command: only it can tie itself to
 // the program's end.
 const QString OurInterpreter = QStringLiteral("osascript-ours");
@@ -67,6 +70,19 @@ QList<qint64> StillRunning(const QList<qint64>& processes)
     return running;
 }
 
+// The most memory the process has held at once, in KiB; -1 when unknown.
+qint64 PeakResidentKiB(qint64 processId)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 QString Quit(QProcess* copy)
 {
     ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
@@ -88,6 +104,7 @@ private slots:
     void cleanup();
 
     void hungSamplesLeaveTheProgramAnswering();
+    void endlessSamplesLeaveTheProgramAnswering();
     void killedProgramTakesItsInterpreterAlong();
     void hungLoginItemIsUnticked();
 
@@ -123,6 +140,24 @@ void TestHungInterpreter::hungSamplesLeaveTheProgramAnswering()
 
     QCOMPARE(Quit(copy), QStringLiteral("exit 0"));
     QVERIFY(QSettings(sandbox->SettingsPath(), QSettings::IniFormat).contains(SettingsKey::Stored));
+    QTRY_COMPARE(StillRunning(Recorded(*sandbox)), QList<qint64>());
+}
+
+void TestHungInterpreter::endlessSamplesLeaveTheProgramAnswering()
+{
+    QVERIFY(InstallInterpreter(*sandbox, WriteWithoutEnd, Succeed));
+    QProcess* copy = sandbox->Start();
+    QCOMPARE(AwaitWindow(copy), WindowMapped);
+
+    QCOMPARE(EndOf(sandbox->Start()), QStringLiteral("exit 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(Recorded(*sandbox).size() >= 8, 20000);
+    QTRY_VERIFY(StillRunning(Recorded(*sandbox).mid(0, 6)).isEmpty());
+    // What the interpreters wrote was not kept: the program holds what it
+    // holds without them (some 35 MB), not the gigabytes they wrote.
+    const qint64 peak = PeakResidentKiB(copy->processId());
+    QVERIFY2(peak > 0 && peak < 128 * 1024, qPrintable(QString::number(peak)));
+
+    QCOMPARE(Quit(copy), QStringLiteral("exit 0"));
     QTRY_COMPARE(StillRunning(Recorded(*sandbox)), QList<qint64>());
 }
 

@@ -106,6 +106,13 @@ void TestWorkerThread::toolGetsOneByteCount_data()
     QTest::newRow("past 2^31") << 2147483648LL << 0LL << QByteArray("2252341248");
     QTest::newRow("free and inactive") << 1073741824LL << 2147483648LL << QByteArray("3326083072");
     QTest::newRow("past 2^32") << 4294967296LL << 4294967296LL << QByteArray("8694792192");
+    // The largest figures a report may give: their sum stays at the largest count.
+    QTest::newRow("sum past 2^63") << 9223372036854771712LL << 9223372036854771712LL
+                                   << QByteArray("9223372036854775807");
+    QTest::newRow("past 2^63 by the margin alone") << 9223372036854771712LL << 0LL
+                                                   << QByteArray("9223372036854775807");
+    QTest::newRow("just inside 2^63 with the margin") << 9223372036749918200LL << 0LL
+                                                      << QByteArray("9223372036854775800");
 }
 
 void TestWorkerThread::toolGetsOneByteCount()

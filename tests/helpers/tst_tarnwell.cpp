@@ -6,6 +6,7 @@
 #include "tarnwell/KernelFigures.h"
 #include "tarnwell/PressureClaim.h"
 #include "tarnwell/ResultLine.h"
+#include "tarnwell/Saturating.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,10 @@ namespace {
 
 constexpr qulonglong kMiB = 1024 * 1024;
 constexpr qulonglong kPage = 4096;
+constexpr qlonglong kMostChange = std::numeric_limits<qlonglong>::max();
+// A machine whose /proc/meminfo claims 16 EiB, 15 of them free and all of it
+// in the file lists (1 EiB active, 15 inactive).
+constexpr const char* kExabyteMemInfo = "meminfo-exabytes.txt";
 
 // The rule names as they appear in the result line; "" for none.
 QString RuleName(const std::optional<StopRule>& rule)
@@ -52,9 +57,9 @@ std::string Fixture(const char* name)
     return file.readAll().toStdString();
 }
 
-MemInfo FixtureMemInfo()
+MemInfo FixtureMemInfo(const char* name = "meminfo.txt")
 {
-    const auto parsed = ParseMemInfo(Fixture("meminfo.txt"));
+    const auto parsed = ParseMemInfo(Fixture(name));
     if (const auto* error = std::get_if<ParseError>(&parsed))
         qFatal("fixture rejected: %s", error->message.c_str());
     return std::get<MemInfo>(parsed);
@@ -268,6 +273,8 @@ private slots:
     void appliesStopRules();
     void appliesPressureRules_data();
     void appliesPressureRules();
+    void appliesPressureRulesToExabytes_data();
+    void appliesPressureRulesToExabytes();
     void judgesTheEnd_data();
     void judgesTheEnd();
     void budgetsTouching_data();
@@ -288,6 +295,8 @@ private slots:
     void formatsResultLine();
     void judgesTheClaim_data();
     void judgesTheClaim();
+    void measuresChanges_data();
+    void measuresChanges();
     void refusesBadCommandLine_data();
     void refusesBadCommandLine();
     void doesNothingForZero();
@@ -510,6 +519,9 @@ void TarnwellTest::estimatesReclaimableCache()
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), (419180ULL + 6743552 - 258320 - 1024) * 1024);
     memory.dirty = memory.activeFile + memory.inactiveFile;
     QCOMPARE(qulonglong(ReclaimableFileCache(memory)), 0ULL);
+    // File lists of 16 EiB are as much cache as 64 bits hold, not none.
+    QCOMPARE(qulonglong(ReclaimableFileCache(FixtureMemInfo(kExabyteMemInfo))),
+             qulonglong(kMostBytes) - (258320ULL + 1024) * 1024);
 }
 
 void TarnwellTest::readsPerCpuFree()
@@ -823,6 +835,9 @@ void TarnwellTest::appliesStopRules_data()
     Step refaultsPast;
     refaultsPast.newRefaultPages = 64 * kMiB / kPage + 1;
     QTest::newRow("refaults past 64 MiB") << std::vector<Step>{refaultsPast} << "refaults";
+    Step refaultsPastAllBytes;
+    refaultsPastAllBytes.newRefaultPages = 1ULL << 52;
+    QTest::newRow("refaults of more bytes than 64 bits hold") << std::vector<Step>{refaultsPastAllBytes} << "refaults";
 
     Step stalled;
     stalled.stallMs = 26;
@@ -939,6 +954,55 @@ void TarnwellTest::appliesPressureRules()
     }
 }
 
+void TarnwellTest::appliesPressureRulesToExabytes_data()
+{
+    QTest::addColumn<bool>("nothingFree");
+    QTest::addColumn<qulonglong>("chunkBytes");
+    QTest::addColumn<qlonglong>("chunkMicroseconds");
+    QTest::addColumn<qulonglong>("cacheFallMiB");
+    QTest::addColumn<int>("chunks");
+    QTest::addColumn<QString>("rule");
+
+    // Asked for all that 64 bits hold, the time the rest would take at the
+    // first chunk's pace is past what a count of microseconds holds in the
+    // slower rows, and far past the deadline in all of them.
+    QTest::newRow("a page in 20 ms") << false << kPage << 20000LL << 0ULL << 1 << "out-of-reach";
+    QTest::newRow("a page in a second") << false << kPage << 1000000LL << 0ULL << 1 << "out-of-reach";
+    QTest::newRow("a page in a microsecond") << false << kPage << 1LL << 0ULL << 1 << "out-of-reach";
+    QTest::newRow("a chunk in 20 ms") << false << 128 * kMiB << 20000LL << 0ULL << 1 << "out-of-reach";
+    QTest::newRow("reclaim has begun to pay") << false << kPage << 20000LL << 256ULL << 1 << "";
+    // Four times the cache that went is past what 64 bits hold.
+    QTest::newRow("4 EiB of cache back for each chunk is progress")
+        << true << 128 * kMiB << 20000LL << (4ULL << 40) + 1 << 2 << "";
+}
+
+void TarnwellTest::appliesPressureRulesToExabytes()
+{
+    QFETCH(bool, nothingFree);
+    QFETCH(qulonglong, chunkBytes);
+    QFETCH(qlonglong, chunkMicroseconds);
+    QFETCH(qulonglong, cacheFallMiB);
+    QFETCH(int, chunks);
+    QFETCH(QString, rule);
+
+    MemInfo memory = FixtureMemInfo(kExabyteMemInfo);
+    if (nothingFree)
+        memory.free = 0;
+    const Observation start{memory, std::get<VmCounters>(ParseVmStat(Fixture("vmstat.txt"))), std::nullopt, {}};
+    StopRules rules(start, kPage, kMostBytes);
+    Observation now = start;
+    const Microseconds chunkTime(chunkMicroseconds);
+    Microseconds elapsed = std::chrono::milliseconds(10);
+    for (int i = 0; i < chunks; ++i) {
+        now.memory.free = Less(now.memory.free, chunkBytes);
+        now.memory.available -= chunkBytes;
+        now.memory.inactiveFile -= cacheFallMiB * kMiB;
+        elapsed += chunkTime;
+        const ChunkReport chunk{chunkBytes, chunkTime, elapsed, {}};
+        QCOMPARE(RuleName(rules.Check(now, chunk)), i + 1 == chunks ? rule : QString());
+    }
+}
+
 void TarnwellTest::judgesTheEnd_data()
 {
     QTest::addColumn<qulonglong>("releasedMiB");
@@ -950,6 +1014,12 @@ void TarnwellTest::judgesTheEnd_data()
     QTest::newRow("less") << 874ULL << 1000ULL << false;
     QTest::newRow("nothing of something") << 0ULL << 1000ULL << false;
     QTest::newRow("more than asked") << 1200ULL << 1000ULL << true;
+    // Where the exabyte fixture's claims lead: seven or eight times 10 EiB
+    // is past what 64 bits hold.
+    const qulonglong tenExbibytes = 10ULL << 40;
+    QTest::newRow("all of 10 EiB") << tenExbibytes << tenExbibytes << true;
+    QTest::newRow("seven eighths of 10 EiB") << tenExbibytes / 8 * 7 << tenExbibytes << true;
+    QTest::newRow("less of 10 EiB") << tenExbibytes / 8 * 7 - 1 << tenExbibytes << false;
 }
 
 void TarnwellTest::judgesTheEnd()
@@ -1291,6 +1361,34 @@ void TarnwellTest::judgesTheClaim()
     if (holder >= 0)
         attempt.holder = static_cast<uid_t>(holder);
     QCOMPARE(StepName(JudgeClaim(attempt, 1000, refusedBefore)), step);
+}
+
+void TarnwellTest::measuresChanges_data()
+{
+    QTest::addColumn<qulonglong>("before");
+    QTest::addColumn<qulonglong>("after");
+    QTest::addColumn<qlonglong>("change");
+
+    const qulonglong machine = FixtureMemInfo().free;
+    const qulonglong exabytes = FixtureMemInfo(kExabyteMemInfo).free;
+    QTest::newRow("a rise") << machine << machine + kPage << qlonglong(kPage);
+    QTest::newRow("a fall") << machine + kPage << machine << -qlonglong(kPage);
+    QTest::newRow("a rise to exabytes") << machine << exabytes << kMostChange;
+    QTest::newRow("a fall from exabytes") << exabytes << machine << std::numeric_limits<qlonglong>::min();
+    QTest::newRow("all of 64 bits") << 0ULL << qulonglong(kMostBytes) << kMostChange;
+    QTest::newRow("the largest rise a count holds") << 1ULL << (1ULL << 63) << kMostChange;
+    QTest::newRow("the largest fall a count holds") << (1ULL << 63) << 0ULL << std::numeric_limits<qlonglong>::min();
+}
+
+// The amounts of the result line: the rise of free memory and the fall of
+// the cache between two readings.
+void TarnwellTest::measuresChanges()
+{
+    QFETCH(qulonglong, before);
+    QFETCH(qulonglong, after);
+    QFETCH(qlonglong, change);
+
+    QCOMPARE(qlonglong(Change(before, after)), change);
 }
 
 void TarnwellTest::refusesBadCommandLine_data()

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -21,6 +22,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -55,11 +58,24 @@ public:
 private:
     QTranslator translator;
 };
+// Prints whatever report the test has put beside it.
+const QByteArray ReportInterpreter = "cat \"${0%/*}/report\" 2>/dev/null";
 
 QString LabelText(const MainDialog& window, const char* name)
 {
     return window.findChild<QLabel*>(QLatin1String(name))->text();
 }
+
+// The six figures as shown, from free to total.
+QStringList Figures(const MainDialog& window)
+{
+    QStringList shown;
+    for (const char* name : {"labelFree", "labelInactive", "labelActive", "labelWired", "labelUsed", "labelTotal"})
+        shown << LabelText(window, name);
+    return shown;
+}
+
+const QStringList WorkedExampleFigures{"1.03 GB", "1.14 GB", "1.53 GB", "293.0 MB", "2.96 GB", "3.99 GB"};
 
 void SendMouse(QWidget& window, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                const QPointF& local)
@@ -218,6 +234,9 @@ private slots:
     void nothingIsBadlyNamed();
     void positionOnNoScreenFallsBackToThePrimary_data();
     void positionOnNoScreenFallsBackToThePrimary();
+    void absurdReportsLeaveSoundFigures_data();
+    void absurdReportsLeaveSoundFigures();
+    void outputWithoutPauseKeepsTheFigures();
 
 private:
     const QColor circleGrey{165, 165, 165};
@@ -229,8 +248,7 @@ void TestMainDialog::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The interpreter prints whatever report the test has put beside it.
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "cat \"${0%/*}/report\" 2>/dev/null"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), ReportInterpreter));
 }
 
 void TestMainDialog::init()
@@ -700,6 +718,53 @@ void TestMainDialog::positionOnNoScreenFallsBackToThePrimary()
         QCOMPARE(window.pos(), stored);
     else
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.pos()));
+}
+
+void TestMainDialog::absurdReportsLeaveSoundFigures_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QStringList>("shown");
+
+    // The most pages whose bytes a 64-bit count still holds.
+    const qlonglong mostPages = std::numeric_limits<qlonglong>::max() / 4096;
+    // Used and the total stay at the largest count instead of turning negative.
+    const QString largest = QStringLiteral("8,388,608.000 TB");
+    QTest::newRow("largest counts")
+        << Report(mostPages, mostPages, mostPages, mostPages) << QStringList(6, largest);
+    QTest::newRow("largest free count") << Report(mostPages, 0, 0, 0)
+                                        << QStringList{largest, "0 bytes", "0 bytes", "0 bytes", "0 bytes", largest};
+    QTest::newRow("negative count") << Report(-1, 300000, 400000, 75000) << WorkedExampleFigures;
+    QTest::newRow("count of more bytes than 64 bits hold")
+        << Report(250000, 300000, mostPages + 1, 75000) << WorkedExampleFigures;
+}
+
+void TestMainDialog::absurdReportsLeaveSoundFigures()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QStringList, shown);
+    MainDialog window;
+    QCOMPARE(Figures(window), WorkedExampleFigures);
+    QVERIFY(WriteResource(QStringLiteral("report"), report));
+    window.UpdateStats();
+    QCOMPARE(Figures(window), shown);
+}
+
+// An interpreter that writes without pause, far past any report's length, is
+// given up on in time, and the figures shown stay those of the last sample.
+void TestMainDialog::outputWithoutPauseKeepsTheFigures()
+{
+    MainDialog window;
+    const auto restore = qScopeGuard([] { InstallFakeProgram(QStringLiteral("osascript"), ReportInterpreter); });
+    // 100 MB, no more than a sample that kept it all could bear; should the
+    // sample never give up, the interpreter ends itself after 10 s, so that
+    // the test fails where it checks instead of hanging.
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
+                               "(sleep 10; kill -9 0) & yes 'Pages free: 262144.' | head -c 100000000"));
+    QElapsedTimer waited;
+    waited.start();
+    window.UpdateStats();
+    QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(Figures(window), WorkedExampleFigures);
 }
 
 QTEST_MAIN(TestMainDialog)

@@ -2,6 +2,7 @@
 #include "ProcessProbe.h"
 #include "platform/Global.h"
 #include "platform/ScriptProcess.h"
+#include "stats/StatsReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +30,25 @@ qint64 RecordedNumber(const QString& name)
 // Hangs after writing down its own process id and that of a child that hangs too.
 const QByteArray HangingInterpreter = "cat >/dev/null; sleep 300 & echo $! > \"${0%/*}/child\"; "
                                       "echo $$ > \"${0%/*}/self\"; wait";
+
+// Writes down its own process id and that of a child that hangs, then hands
+// over to writer, which writes without end. Should the runner never give up
+// on it, the group kills itself after 10 s, so that the test fails where it
+// checks instead of hanging.
+QByteArray EndlessInterpreter(const QByteArray& writer)
+{
+    return "cat >/dev/null; sleep 300 & echo $! > \"${0%/*}/child\"; echo $$ > \"${0%/*}/self\"; "
+           "(sleep 10; kill -9 0) & "
+           + writer;
+}
+
+// The most memory this process has held at once, in KiB.
+long PeakResidentKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 }
 
@@ -50,6 +71,8 @@ private slots:
     void missingInterpreterGivesEmptyText();
     void interpreterLeadsAProcessGroupOfItsOwn();
     void hungInterpreterIsKilledWithWhatItStarted();
+    void endlessOutputIsGivenUp_data();
+    void endlessOutputIsGivenUp();
     void runToEnd_data();
     void runToEnd();
     void missingInterpreterCannotRunToEnd();
@@ -221,6 +244,43 @@ void TestRunAppleScript::hungInterpreterIsKilledWithWhatItStarted()
     QTRY_VERIFY(parent.findChildren<ScriptProcess*>().isEmpty());
 }
 
+void TestRunAppleScript::endlessOutputIsGivenUp_data()
+{
+    QTest::addColumn<QByteArray>("writer");
+    QTest::addColumn<qsizetype>("outputLimit");
+
+    // 100 MB: far past every limit, yet no more than a runner that kept it
+    // all could bear.
+    const QByteArray flood = "yes 'Pages free: 262144.' | head -c 100000000";
+    QTest::newRow("without pause, past a memory report's limit") << flood << LongestMemoryReport;
+    QTest::newRow("without pause, past the limit of any script") << flood << Global::ScriptOutputLimit;
+    QTest::newRow("slowly, never pausing long enough to end its answer, until the deadline")
+        << QByteArray("while :; do echo 'Pages free: 262144.'; sleep 0.02; done") << LongestMemoryReport;
+}
+
+void TestRunAppleScript::endlessOutputIsGivenUp()
+{
+    QFETCH(QByteArray, writer);
+    QFETCH(qsizetype, outputLimit);
+    QVERIFY(InstallInterpreter(EndlessInterpreter(writer)));
+    QFile::remove(Global::ResourcesFolder() + QStringLiteral("/self"));
+    QObject parent;
+    const long peakBefore = PeakResidentKiB();
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(Global::RunAppleScript(QStringLiteral("ignored"), &parent, true, 500, outputLimit), QString());
+    QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+    // What it wrote was not kept: a few times the limit at most, in either form.
+    QVERIFY2(PeakResidentKiB() - peakBefore < 16384, qPrintable(QString::number(PeakResidentKiB() - peakBefore)));
+
+    const qint64 interpreter = RecordedNumber(QStringLiteral("self"));
+    const qint64 child = RecordedNumber(QStringLiteral("child"));
+    QVERIFY(interpreter > 0 && child > 0);
+    QTRY_VERIFY(HasEnded(interpreter));
+    QTRY_VERIFY(HasEnded(child));
+    QTRY_VERIFY(parent.findChildren<ScriptProcess*>().isEmpty());
+}
+
 void TestRunAppleScript::runToEnd_data()
 {
     QTest::addColumn<QByteArray>("interpreter");
@@ -239,6 +299,8 @@ void TestRunAppleScript::runToEnd_data()
     QTest::newRow("status without a word") << QByteArray("exit 1") << true << refused << QString();
     QTest::newRow("killed by a signal") << QByteArray("kill -9 $$") << true << refused << QString();
     QTest::newRow("hung") << HangingInterpreter << true << int(Global::ScriptFailure::Kind::TimedOut) << QString();
+    QTest::newRow("complaining without end") << EndlessInterpreter("exec yes 'no room' >&2") << true
+                                             << int(Global::ScriptFailure::Kind::TimedOut) << QString();
 }
 
 void TestRunAppleScript::runToEnd()

@@ -93,6 +93,14 @@ void TestPieChart::slicesFillTheCircle_data()
     QTest::newRow("used beyond the figures") << StatsMap{{StatsKey::Free, 1}, {StatsKey::Used, 2}}
                                              << QList<int>{1920, 0, 0, 3840};
     QTest::newRow("garbled, negative") << Figures(-5, 3, 9, 1) << QList<int>{-3600, 2160, 6480, 720};
+    // Figures near the largest count a report may give, whose products with
+    // the circle pass 64 bits.
+    const qlonglong largestFigure = std::numeric_limits<qlonglong>::max() / 4096 * 4096;
+    QTest::newRow("largest free figure") << StatsMap{{StatsKey::Free, largestFigure}, {StatsKey::Used, 0LL}}
+                                         << QList<int>{5760, 0, 0, 0};
+    QTest::newRow("halves of 2^63")
+        << StatsMap{{StatsKey::Free, 1LL << 62}, {StatsKey::Inactive, 1LL << 62}, {StatsKey::Used, 1LL << 62}}
+        << QList<int>{2880, 2880, 0, 0};
 }
 
 void TestPieChart::slicesFillTheCircle()

@@ -4,22 +4,37 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 namespace {
+
+QString Line(const char* label, const QString& count)
+{
+    return QStringLiteral("%1 %2.\n").arg(QLatin1String(label), -30).arg(count, 16);
+}
 
 QString Line(const char* label, qlonglong pages)
 {
-    return QStringLiteral("%1 %2.\n").arg(QLatin1String(label), -30).arg(pages, 16);
+    return Line(label, QString::number(pages));
 }
 
 // The report of a machine with 250,000 free, 20,000 speculative, 300,000
-// inactive, 400,000 active and 75,000 wired pages.
-QString WorkedExample()
+// inactive, 400,000 active and 75,000 wired pages; or with the count of one
+// line replaced.
+QString WorkedExample(const char* replacedLabel = "", const QString& replacement = QString())
 {
+    const auto line = [&](const char* label, qlonglong pages) {
+        return qstrcmp(label, replacedLabel) == 0 ? Line(label, replacement) : Line(label, pages);
+    };
     return QStringLiteral("Mach Virtual Memory Statistics: (page size of 4096 bytes)\n")
-        + Line("Pages free:", 250000) + Line("Pages active:", 400000) + Line("Pages inactive:", 300000)
-        + Line("Pages speculative:", 20000) + Line("Pages throttled:", 0) + Line("Pages wired down:", 75000)
-        + Line("Pages purgeable:", 12);
+        + line("Pages free:", 250000) + line("Pages active:", 400000) + line("Pages inactive:", 300000)
+        + line("Pages speculative:", 20000) + line("Pages throttled:", 0) + line("Pages wired down:", 75000)
+        + line("Pages purgeable:", 12);
 }
+
+constexpr qlonglong Largest = std::numeric_limits<qlonglong>::max();
+// The most pages whose bytes a 64-bit count still holds.
+constexpr qlonglong MostPages = Largest / 4096;
 
 }
 
@@ -34,6 +49,10 @@ private slots:
     void missingKeyKeepsPreviousValue();
     void emptyTextKeepsEverything();
     void damagedReportsNeverCrash();
+    void malformedReportKeepsEveryFigure_data();
+    void malformedReportKeepsEveryFigure();
+    void largestCountsSaturateTheirSums_data();
+    void largestCountsSaturateTheirSums();
 };
 
 void TestStatsReader::workedExample()
@@ -126,6 +145,66 @@ void TestStatsReader::damagedReportsNeverCrash()
     StatsMap huge;
     ReadStats(QStringLiteral("Pages free: 9223372036854775807. Pages active: -9223372036854775808."), huge);
     QVERIFY(huge.contains(StatsKey::Used));
+}
+
+void TestStatsReader::malformedReportKeepsEveryFigure_data()
+{
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("negative free count") << WorkedExample("Pages free:", QStringLiteral("-250000"));
+    QTest::newRow("negative speculative count") << WorkedExample("Pages speculative:", QStringLiteral("-1"));
+    QTest::newRow("most negative count")
+        << WorkedExample("Pages wired down:", QString::number(std::numeric_limits<qlonglong>::min()));
+    QTest::newRow("one page more than the bytes of 64 bits")
+        << WorkedExample("Pages active:", QString::number(MostPages + 1));
+    QTest::newRow("largest count of 64 bits") << WorkedExample("Pages inactive:", QString::number(Largest));
+    QTest::newRow("count past 64 bits") << WorkedExample("Pages inactive:", QStringLiteral("99999999999999999999"));
+    QTest::newRow("signed count past 64 bits")
+        << WorkedExample("Pages free:", QStringLiteral("+99999999999999999999"));
+    QTest::newRow("negative count alone") << QStringLiteral("Pages wired down: -3.");
+}
+
+// Malformed, the whole report is not believed: its sound lines are not
+// taken either, and the figures shown stay those of the last sample.
+void TestStatsReader::malformedReportKeepsEveryFigure()
+{
+    QFETCH(QString, report);
+    StatsMap stats;
+    ReadStats(WorkedExample(), stats);
+    const StatsMap before = stats;
+    ReadStats(report, stats);
+    QCOMPARE(stats, before);
+}
+
+void TestStatsReader::largestCountsSaturateTheirSums_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qlonglong>("bytes");
+
+    const QString largest = QString::number(MostPages);
+    QTest::newRow("largest count alone is exact") << Line("Pages free:", largest) << StatsKey::Free
+                                                  << MostPages * 4096;
+    QTest::newRow("largest free and speculative counts")
+        << Line("Pages free:", largest) + Line("Pages speculative:", largest) << StatsKey::Free << Largest;
+    QTest::newRow("largest counts of the three used figures")
+        << Line("Pages inactive:", largest) + Line("Pages active:", largest) + Line("Pages wired down:", largest)
+        << StatsKey::Used << Largest;
+    QTest::newRow("used past the range by a page")
+        << Line("Pages inactive:", largest) + Line("Pages active:", 1) << StatsKey::Used << Largest;
+    QTest::newRow("used just inside the range")
+        << Line("Pages inactive:", QString::number(MostPages - 1)) + Line("Pages active:", 1) << StatsKey::Used
+        << MostPages * 4096;
+}
+
+void TestStatsReader::largestCountsSaturateTheirSums()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, key);
+    QFETCH(qlonglong, bytes);
+    StatsMap stats;
+    ReadStats(report, stats);
+    QCOMPARE(stats.value(key).toLongLong(), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestStatsReader)
