@@ -5,12 +5,12 @@
     <name>DialogAbout</name>
     <message>
         <location filename="../src/dialogs/DialogAbout.ui" line="+20"/>
-        <location filename="../src/dialogs/DialogAbout.cpp" line="+21"/>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+30"/>
         <source>About</source>
         <translation>Über</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+60"/>
         <source>Kestrova</source>
         <translation>Kestrova</translation>
     </message>
@@ -25,7 +25,12 @@
         <translation>Kestrova kommt von Brindlecove: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+19"/>
+        <source>Kestrova is free software under the &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, version 3 or later.</source>
+        <translation>Kestrova ist freie Software unter der &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, Version 3 oder später.</translation>
+    </message>
+    <message>
+        <location line="+53"/>
         <source>Leave Feedback</source>
         <translation>Feedback geben</translation>
     </message>
@@ -242,12 +247,13 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+242"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+310"/>
+        <location line="+21"/>
         <source>N/A</source>
         <translation>k. A.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
     </message>
@@ -260,7 +266,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+65"/>
+        <location filename="../src/app/MyApp.cpp" line="+88"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -268,7 +274,7 @@ p, li { white-space: pre-wrap; }
         <translation>Frei:</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location filename="../src/tray/TrayMenu.cpp" line="+15"/>
         <source>Free Memory Now!</source>
         <translation>Speicher jetzt freigeben!</translation>
     </message>
@@ -288,7 +294,7 @@ p, li { white-space: pre-wrap; }
         <translation>Beenden</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location filename="../src/app/MyApp.cpp" line="+67"/>
         <source>Free: </source>
         <translation>Frei: </translation>
     </message>
@@ -308,7 +314,7 @@ p, li { white-space: pre-wrap; }
         <translation>Fest belegt: </translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+120"/>
         <source>The login items did not answer in time.</source>
         <translation>Die Anmeldeobjekte haben nicht rechtzeitig geantwortet.</translation>
     </message>
