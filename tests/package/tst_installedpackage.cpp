@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -22,16 +23,25 @@ using namespace CleanRoot;
 
 namespace {
 
-// What a login item starts: its Exec line, unquoted.
-QString ExecOf(const QString& entry)
+// A key's value in a desktop entry or login item, unquoted.
+QString EntryValue(const QString& entry, const QByteArray& key)
 {
     QFile file(entry);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("Exec="))
-            return QString::fromUtf8(line.mid(5)).remove(QLatin1Char('"'));
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1)).remove(QLatin1Char('"'));
     return QString();
+}
+
+// The class half of the window's WM_CLASS, by which X docks and task bars
+// find its desktop entry.
+QString WindowClass(quint64 window)
+{
+    static const QRegularExpression classes(QStringLiteral("WM_CLASS\\(STRING\\) = \"[^\"]*\", \"([^\"]*)\""));
+    return classes.match(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_CLASS")}))).captured(1);
 }
 
 // How many of the window's pixels have each of the pie chart's four colours.
@@ -63,6 +73,7 @@ private slots:
     void cleanup();
 
     void installedProgramShowsFiguresReadByItsHelpers();
+    void windowIsTiedToItsDesktopEntry();
     void loginItemStartsTheInstalledProgram();
 
 private:
@@ -90,6 +101,17 @@ void TestInstalledPackage::installedProgramShowsFiguresReadByItsHelpers()
     QTRY_VERIFY_WITH_TIMEOUT(!ChartColourCounts(window).contains(0), StartLimitMilliseconds);
 }
 
+// Docks and task bars tie the window to the installed entry, and so to its
+// name and icon.
+void TestInstalledPackage::windowIsTiedToItsDesktopEntry()
+{
+    const qint64 processId = Start(LinkedProgram);
+    QVERIFY(processId > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(processId), StartLimitMilliseconds);
+    const QString entry = InRoot(QStringLiteral("/usr/share/applications/" KESTROVA_DESKTOP_ID ".desktop"));
+    QCOMPARE(WindowClass(MappedWindow(processId)), EntryValue(entry, "StartupWMClass"));
+}
+
 // Ticked in the installed copy, the login item starts the installed program.
 void TestInstalledPackage::loginItemStartsTheInstalledProgram()
 {
@@ -104,7 +126,7 @@ void TestInstalledPackage::loginItemStartsTheInstalledProgram()
     QVERIFY(ticked > 0);
     QTRY_VERIFY_WITH_TIMEOUT(HasMappedWindow(ticked), StartLimitMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(item), StartLimitMilliseconds);
-    const QString program = ExecOf(item);
+    const QString program = EntryValue(item, "Exec");
     QVERIFY2(program == BundleProgram || program == LinkedProgram, qPrintable(program));
     Stop();
 
