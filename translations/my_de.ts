@@ -30,7 +30,12 @@
         <translation>Kestrova kommt von Brindlecove: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+19"/>
+        <source>Kestrova is free software under the &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, version 3 or later.</source>
+        <translation>Kestrova ist freie Software unter der &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, Version 3 oder später.</translation>
+    </message>
+    <message>
+        <location line="+53"/>
         <source>Leave Feedback</source>
         <translation>Feedback geben</translation>
     </message>
@@ -277,7 +282,7 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+286"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+293"/>
         <source>Total: %1</source>
         <translation>Gesamt: %1</translation>
     </message>
@@ -306,7 +311,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+85"/>
+        <location filename="../src/app/MyApp.cpp" line="+92"/>
         <location line="+1"/>
         <location line="+1"/>
         <location line="+1"/>
@@ -334,7 +339,7 @@ p, li { white-space: pre-wrap; }
         <translation>Beenden</translation>
     </message>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+67"/>
+        <location filename="../src/app/MyApp.cpp" line="+86"/>
         <source>Free: </source>
         <translation>Frei: </translation>
     </message>

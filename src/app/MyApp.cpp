@@ -52,6 +52,9 @@ MyApp::MyApp(int& argc, char** argv)
     setOrganizationName(QStringLiteral("Brindlecove"));
     setOrganizationDomain(QStringLiteral(KESTROVA_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("Kestrova"));
+    // Docks and task bars find the desktop entry, and with it the icon, by
+    // this name: on Wayland it is the windows' app id.
+    setDesktopFileName(QStringLiteral(KESTROVA_DESKTOP_ID));
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);

@@ -55,6 +55,7 @@ private slots:
     void installsTheBundle_data();
     void installsTheBundle();
     void desktopEntryIsValidAndStartsTheLink();
+    void metainfoIsValid();
     void installsTheIcons_data();
     void installsTheIcons();
     void linkedProgramStartsAndASecondStartReachesIt();
@@ -124,6 +125,16 @@ void TestInstall::desktopEntryIsValidAndStartsTheLink()
     const QFileInfo link(Installed(QStringLiteral("bin/kestrova")));
     QVERIFY(link.isSymLink());
     QCOMPARE(link.canonicalFilePath(), QFileInfo(Installed(BundleProgram)).canonicalFilePath());
+}
+
+// Software centres read the metainfo; its screenshot's address is not
+// fetched here.
+void TestInstall::metainfoIsValid()
+{
+    const Finished validation =
+        Run(QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--no-net"), Installed(QStringLiteral("share/metainfo/" KESTROVA_DESKTOP_ID ".metainfo.xml"))});
+    QVERIFY2(validation.exitCode == 0, validation.output.constData());
 }
 
 void TestInstall::installsTheIcons_data()

@@ -29,6 +29,7 @@ private slots:
     void titleAndNameShowTheApplication();
     void versionComesFromTheBuild();
     void noticeLinksToTheMakersSite();
+    void licenceIsNamedAndLinked();
     void dialogIsFixedModelessAndOnTop();
     void buttonNeverTakesTheFocus();
     void feedbackOpensTheStorePageOnceAndHides_data();
@@ -85,6 +86,17 @@ void TestDialogAbout::noticeLinksToTheMakersSite()
     QVERIFY(notice->wordWrap());
     QVERIFY(!Label(dialog, "labelIcon")->pixmap().isNull());
     QCOMPARE(Label(dialog, "labelIcon")->pixmap().size(), QSize(96, 96));
+}
+
+// Whoever got a copy learns from the dialog that they may pass it on.
+void TestDialogAbout::licenceIsNamedAndLinked()
+{
+    const DialogAbout dialog;
+    const QLabel* licence = Label(dialog, "labelLicence");
+    QVERIFY2(licence->text().contains(QLatin1String("<a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">")),
+             qPrintable(licence->text()));
+    QVERIFY2(licence->text().contains(QLatin1String("version 3 or later")), qPrintable(licence->text()));
+    QVERIFY(licence->openExternalLinks());
 }
 
 void TestDialogAbout::dialogIsFixedModelessAndOnTop()

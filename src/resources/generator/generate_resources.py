@@ -13,6 +13,7 @@ import sys
 from concurrent.futures import ProcessPoolExecutor
 
 import app_picture
+import app_picture_svg
 import glyph
 import png_writer
 import wait_indicator
@@ -51,6 +52,7 @@ def _pictures():
         size = warning_icon.SIZE * scale
         yield f"warning{suffix}.png", png_writer.encode_png(size, size, png_writer.RGBA,
                                                             warning_icon.warning_icon_rows(scale))
+    yield "icons/app_picture.svg", app_picture_svg.app_picture_svg()
     # The large icons take seconds each; they are drawn side by side.
     sizes = ICON_SIZES + (2 * app_picture.SIZE,)
     with ProcessPoolExecutor() as pool:
