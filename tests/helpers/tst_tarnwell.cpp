@@ -121,9 +121,24 @@ ToolRun RunProgram(const QString& program, const QStringList& arguments,
     return run;
 }
 
-ToolRun RunTool(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
+ToolRun RunTool(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {},
+                const QString& tool = ToolPath())
 {
-    return RunProgram(ToolPath(), arguments, prepare);
+    return RunProgram(tool, arguments, prepare);
+}
+
+// A copy of the tool that every user can run, in folder, or empty when it
+// could not be made: the build may lie in a home that only its owner may
+// enter, as Debian's /root is.
+QString CopyForEveryUser(const QTemporaryDir& folder)
+{
+    constexpr QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                            | QFile::ExeOther;
+    const QString copy = folder.filePath(QStringLiteral("tarnwell"));
+    const bool made = folder.isValid() && QFile::setPermissions(folder.path(), everyone)
+                      && QFile::copy(ToolPath(), copy) && QFile::setPermissions(copy, everyone);
+    return made ? copy : QString();
 }
 
 // What the line says happened, after the two amounts.
@@ -168,10 +183,11 @@ public:
     // More than 64 MiB of the cgroup's cache went since the fill.
     bool CacheFell() const { return cgroup_.FileCache() + 64 * kMiB < cacheBefore_; }
 
-    // Runs the tool in the cgroup; inChild runs in the child before exec.
-    ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}) const
+    // Runs the tool, or a copy of it, in the cgroup; inChild runs in the
+    // child before exec.
+    ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}, const QString& tool = ToolPath()) const
     {
-        return RunTool({QString::number(count)}, [&](QProcess& tool) { cgroup_.Enter(tool, inChild); });
+        return RunTool({QString::number(count)}, [&](QProcess& process) { cgroup_.Enter(process, inChild); }, tool);
     }
 
 private:
@@ -1250,12 +1266,18 @@ void TarnwellTest::goesOnWithoutThreads()
 
     // A user at the process limit: root is never held to it, so the run
     // gets a user id of its own that nothing else runs as.
+    const QTemporaryDir reachable(QStringLiteral("/tmp/kestrova-tarnwell-XXXXXX"));
+    const QString tool = CopyForEveryUser(reachable);
+    QVERIFY(!tool.isEmpty());
     const uid_t user = static_cast<uid_t>(60000 + QCoreApplication::applicationPid() % 5000);
-    const ToolRun run = cgroup.Run(kCgroupCount, [user] {
-        const rlimit one{1, 1};
-        if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
-            ::_exit(126);
-    });
+    const ToolRun run = cgroup.Run(
+        kCgroupCount,
+        [user] {
+            const rlimit one{1, 1};
+            if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+                ::_exit(126);
+        },
+        tool);
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
