@@ -1,4 +1,5 @@
 #include "ProgramSandbox.h"
+#include "MountNamespaceProbe.h"
 #include "app/SettingsKeys.h"
 #include "freeing/RunCounterKeys.h"
 
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+const QStringList PrivateWorldNamespace{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                        QStringLiteral("private")};
 
 void MakeSharedFolder(const QString& path)
 {
@@ -92,9 +96,14 @@ QStringList ProgramSandbox::InPrivateWorld() const
     const QString script = QStringLiteral(
         "mount --rbind /tmp/.X11-unix \"$0/.X11-unix\" && mount --rbind \"$0\" /tmp"
         " && mount --rbind \"$1\" /run/user && shift && exec \"$@\"");
-    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
-            QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-            script, WorldTmp(), WorldRunUser()};
+    return QStringList{QStringLiteral("unshare")} + PrivateWorldNamespace
+           + QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, WorldTmp(),
+                         WorldRunUser()};
+}
+
+QString ProgramSandbox::PrivateWorldUnavailable()
+{
+    return MountNamespaceUnavailable(PrivateWorldNamespace);
 }
 
 QString ProgramSandbox::WorldTmp() const

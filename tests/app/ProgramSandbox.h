@@ -37,8 +37,10 @@ public:
 
     // A launcher that runs a program where /tmp and /run/user are the
     // sandbox's WorldTmp() and WorldRunUser(), open to every user like the
-    // real ones; the real X server stays reachable. Needs root.
+    // real ones; the real X server stays reachable. Needs root, and a
+    // machine that can make the world: empty when it can, else why not.
     QStringList InPrivateWorld() const;
+    static QString PrivateWorldUnavailable();
     QString WorldTmp() const;
     QString WorldRunUser() const;
 

@@ -1,4 +1,5 @@
 #include "MemoryCgroup.h"
+#include "MountNamespaceProbe.h"
 #include "tarnwell/Arguments.h"
 #include "tarnwell/Cgroups.h"
 #include "tarnwell/FreeingRules.h"
@@ -1347,6 +1348,10 @@ void TarnwellTest::readsProcWithinBounds()
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (::geteuid() != 0 || unshare.isEmpty())
         QSKIP("bind-mounting over /proc in a mount namespace needs root and unshare");
+    const QStringList privateMounts{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                    QStringLiteral("private")};
+    if (const QString unavailable = MountNamespaceUnavailable(privateMounts); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
     QVERIFY(scratch.isValid());
     QFile junk(scratch.filePath(QStringLiteral("junk")));
@@ -1356,10 +1361,10 @@ void TarnwellTest::readsProcWithinBounds()
         QCOMPARE(junk.write(block), block.size());
     junk.close();
 
-    const ToolRun run = RunProgram(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                             QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                             QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\" 268435456"),
-                                             QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
+    const QString script = QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\" 268435456");
+    const ToolRun run = RunProgram(unshare, privateMounts
+                                                + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                              QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.output, QByteArray());
     QCOMPARE(run.errors, errors);

@@ -293,6 +293,8 @@ void TestOtherUser::cannotBlockFallbackPlaces_data()
 
 void TestOtherUser::cannotBlockFallbackPlaces()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QFETCH(bool, inRunUser);
     QFETCH(QString, preparation);
     QFETCH(QString, trap);
@@ -310,6 +312,8 @@ void TestOtherUser::cannotBlockFallbackPlaces()
 
 void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QByteArray name;
     QProcess* earlier = StartWithFallbackTaken(name);
     QVERIFY(earlier);
@@ -329,6 +333,8 @@ void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
 
 void TestOtherUser::freedFallbackFolderKeepsOneCopy()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QByteArray name;
     QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
@@ -341,6 +347,8 @@ void TestOtherUser::freedFallbackFolderKeepsOneCopy()
 
 void TestOtherUser::cannotTalkToCopyInSharedNamespace()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QByteArray name;
     QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
