@@ -35,6 +35,9 @@ ProgramSandbox::ProgramSandbox()
     MakeSharedFolder(WorldTmp() + QStringLiteral("/.X11-unix"));
     MakeSharedFolder(WorldTmp());
     MakeSharedFolder(WorldRunUser());
+    const QString authority = qEnvironmentVariable("XAUTHORITY");
+    if (!authority.isEmpty())
+        QFile::copy(authority, Path(QStringLiteral("Xauthority")));
 
     const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), Path()});
@@ -82,7 +85,15 @@ QProcessEnvironment ProgramSandbox::Environment() const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
     environment.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
+    if (const QString authority = AuthorityFile(); !authority.isEmpty())
+        environment.insert(QStringLiteral("XAUTHORITY"), authority);
     return environment;
+}
+
+QString ProgramSandbox::AuthorityFile() const
+{
+    const QString copy = Path(QStringLiteral("Xauthority"));
+    return QFileInfo::exists(copy) ? copy : QString();
 }
 
 QString ProgramSandbox::ResourcesFolder() const

@@ -28,8 +28,13 @@ public:
     QString ConfigHome() const;
     QString RuntimeDir() const;
     QString SettingsPath() const;
-    // Nothing of the test's own environment but PATH and DISPLAY.
+    // Nothing of the test's own environment but PATH, DISPLAY and the X
+    // server's cookie (see AuthorityFile).
     QProcessEnvironment Environment() const;
+    // The sandbox's copy of the file that XAUTHORITY names (xvfb-run starts
+    // its server with one), or empty when the test has none. A copy: the
+    // original may lie in a /tmp that a private world covers.
+    QString AuthorityFile() const;
     QString ResourcesFolder() const;
 
     // Starts this executable instead of the sandbox's copy of the program.
