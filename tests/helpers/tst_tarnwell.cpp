@@ -142,6 +142,27 @@ QString CopyForEveryUser(const QTemporaryDir& folder)
     return made ? copy : QString();
 }
 
+bool WriteWhole(const char* path, const QByteArray& text)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A network namespace of the test's own. Root makes one at once; anyone else
+// may make one inside a user namespace of their own, where they keep their
+// own user and group ids, but only while the process has a single thread:
+// before Qt Test starts its watchdog.
+bool EnterOwnNetworkNamespace()
+{
+    if (::unshare(CLONE_NEWNET) == 0)
+        return true;
+    const QByteArray user = QByteArray::number(::geteuid());
+    const QByteArray group = QByteArray::number(::getegid());
+    return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && WriteWhole("/proc/self/setgroups", "deny")
+           && WriteWhole("/proc/self/uid_map", user + ' ' + user + " 1")
+           && WriteWhole("/proc/self/gid_map", group + ' ' + group + " 1");
+}
+
 // What the line says happened, after the two amounts.
 QString Outcome(const ToolRun& run)
 {
@@ -228,6 +249,9 @@ Q_DECLARE_METATYPE(std::vector<PressureStep>)
 class TarnwellTest : public QObject {
     Q_OBJECT
 
+public:
+    explicit TarnwellTest(bool ownClaims) : ownClaims_(ownClaims) {}
+
 private slots:
     void initTestCase();
     void parsesByteCount_data();
@@ -292,14 +316,11 @@ private slots:
 
 private:
     bool pressureMethod_ = false;
-    bool ownClaims_ = false;
+    const bool ownClaims_;
 };
 
 void TarnwellTest::initTestCase()
 {
-    // A network namespace of its own gives the test its own abstract socket
-    // names, so its claims meet neither other test runs nor a user's run.
-    ownClaims_ = ::unshare(CLONE_NEWNET) == 0;
     pressureMethod_ = RunTool({QStringLiteral("0")}).output.contains("method=memory-pressure");
 }
 
@@ -1345,11 +1366,13 @@ void TarnwellTest::readsProcWithinBounds()
     QFETCH(qulonglong, junkBytes);
     QFETCH(QByteArray, errors);
 
+    // Any user may bind-mount over /proc in a mount namespace of a user
+    // namespace of their own.
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-    if (::geteuid() != 0 || unshare.isEmpty())
-        QSKIP("bind-mounting over /proc in a mount namespace needs root and unshare");
-    const QStringList privateMounts{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                    QStringLiteral("private")};
+    if (unshare.isEmpty())
+        QSKIP("bind-mounting over /proc needs unshare");
+    const QStringList privateMounts{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                    QStringLiteral("--mount")};
     if (const QString unavailable = MountNamespaceUnavailable(privateMounts); !unavailable.isEmpty())
         QSKIP(qPrintable(unavailable));
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
@@ -1370,5 +1393,14 @@ void TarnwellTest::readsProcWithinBounds()
     QCOMPARE(run.errors, errors);
 }
 
-QTEST_GUILESS_MAIN(TarnwellTest)
+int main(int argc, char** argv)
+{
+    // A network namespace of its own gives the test its own abstract socket
+    // names, so its claims meet neither other test runs nor a user's run.
+    const bool ownClaims = EnterOwnNetworkNamespace();
+    QCoreApplication application(argc, argv);
+    TarnwellTest test(ownClaims);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_tarnwell.moc"
