@@ -36,8 +36,8 @@ ProgramSandbox::ProgramSandbox()
     MakeSharedFolder(WorldTmp());
     MakeSharedFolder(WorldRunUser());
     const QString authority = qEnvironmentVariable("XAUTHORITY");
-    if (!authority.isEmpty())
-        QFile::copy(authority, Path(QStringLiteral("Xauthority")));
+    if (!authority.isEmpty() && QFile::copy(authority, Path(QStringLiteral("Xauthority"))))
+        QFile::setPermissions(Path(QStringLiteral("Xauthority")), QFile::ReadOwner | QFile::WriteOwner);
 
     const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), Path()});

@@ -32,8 +32,9 @@ public:
     // server's cookie (see AuthorityFile).
     QProcessEnvironment Environment() const;
     // The sandbox's copy of the file that XAUTHORITY names (xvfb-run starts
-    // its server with one), or empty when the test has none. A copy: the
-    // original may lie in a /tmp that a private world covers.
+    // its server with one), readable by its owner alone, or empty when the
+    // test has none. A copy: the original may lie in a /tmp that a private
+    // world covers.
     QString AuthorityFile() const;
     QString ResourcesFolder() const;
 

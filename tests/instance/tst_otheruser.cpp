@@ -53,7 +53,7 @@ QProcessEnvironment NobodyEnvironment(const ProgramSandbox& sandbox)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("TMPDIR"), home);
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    // The test user's copy is closed to others.
+    // The test user's copy is the test user's alone.
     if (const QString authority = sandbox.AuthorityFile(); !authority.isEmpty()) {
         const QString nobodysCopy = home + QStringLiteral("/.Xauthority");
         if (!QFile::copy(authority, nobodysCopy) || !GiveToNobody(nobodysCopy, *nobody))
