@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,17 @@ void CloseAboveStandardChannels()
         ::close(int(fd));
 }
 
+// Straight to the kernel: glibc's sigaction refuses the two signals it keeps
+// for itself (32 and 33), and make leaves both ignored for every command it
+// runs. An action of zero bytes is the default handler without flags or mask
+// in every architecture's layout; the kernel reads only as many as its own,
+// and its signal set has a bit for each of the signals 1 to NSIG - 1.
+void ResetToDefault(int signalNumber)
+{
+    static constexpr unsigned char byDefault[64] = {};
+    ::syscall(SYS_rt_sigaction, signalNumber, byDefault, nullptr, (NSIG - 1) / 8);
+}
+
 // Runs in our memory with every signal blocked until the program replaces
 // it: only calls that are safe between fork and exec.
 int RunChild(void* argument)
@@ -51,10 +63,8 @@ int RunChild(void* argument)
     auto* plan = static_cast<ChildPlan*>(argument);
     // A handler of ours would run on our memory if its signal came before
     // the program does, and an ignored signal would stay ignored in it.
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-        ::sigaction(signalNumber, &byDefault, nullptr);
+        ResetToDefault(signalNumber);
     if (::setpgid(0, 0) != 0)
         GiveUp(plan);
     for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {

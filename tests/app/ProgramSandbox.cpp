@@ -1,4 +1,5 @@
 #include "ProgramSandbox.h"
+#include "MountNamespaceProbe.h"
 #include "app/SettingsKeys.h"
 #include "freeing/RunCounterKeys.h"
 
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+const QStringList PrivateWorldNamespace{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                        QStringLiteral("private")};
 
 void MakeSharedFolder(const QString& path)
 {
@@ -31,6 +35,9 @@ ProgramSandbox::ProgramSandbox()
     MakeSharedFolder(WorldTmp() + QStringLiteral("/.X11-unix"));
     MakeSharedFolder(WorldTmp());
     MakeSharedFolder(WorldRunUser());
+    const QString authority = qEnvironmentVariable("XAUTHORITY");
+    if (!authority.isEmpty() && QFile::copy(authority, Path(QStringLiteral("Xauthority"))))
+        QFile::setPermissions(Path(QStringLiteral("Xauthority")), QFile::ReadOwner | QFile::WriteOwner);
 
     const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), Path()});
@@ -78,7 +85,15 @@ QProcessEnvironment ProgramSandbox::Environment() const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
     environment.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
+    if (const QString authority = AuthorityFile(); !authority.isEmpty())
+        environment.insert(QStringLiteral("XAUTHORITY"), authority);
     return environment;
+}
+
+QString ProgramSandbox::AuthorityFile() const
+{
+    const QString copy = Path(QStringLiteral("Xauthority"));
+    return QFileInfo::exists(copy) ? copy : QString();
 }
 
 QString ProgramSandbox::ResourcesFolder() const
@@ -92,9 +107,14 @@ QStringList ProgramSandbox::InPrivateWorld() const
     const QString script = QStringLiteral(
         "mount --rbind /tmp/.X11-unix \"$0/.X11-unix\" && mount --rbind \"$0\" /tmp"
         " && mount --rbind \"$1\" /run/user && shift && exec \"$@\"");
-    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
-            QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-            script, WorldTmp(), WorldRunUser()};
+    return QStringList{QStringLiteral("unshare")} + PrivateWorldNamespace
+           + QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, WorldTmp(),
+                         WorldRunUser()};
+}
+
+QString ProgramSandbox::PrivateWorldUnavailable()
+{
+    return MountNamespaceUnavailable(PrivateWorldNamespace);
 }
 
 QString ProgramSandbox::WorldTmp() const

@@ -28,8 +28,14 @@ public:
     QString ConfigHome() const;
     QString RuntimeDir() const;
     QString SettingsPath() const;
-    // Nothing of the test's own environment but PATH and DISPLAY.
+    // Nothing of the test's own environment but PATH, DISPLAY and the X
+    // server's cookie (see AuthorityFile).
     QProcessEnvironment Environment() const;
+    // The sandbox's copy of the file that XAUTHORITY names (xvfb-run starts
+    // its server with one), readable by its owner alone, or empty when the
+    // test has none. A copy: the original may lie in a /tmp that a private
+    // world covers.
+    QString AuthorityFile() const;
     QString ResourcesFolder() const;
 
     // Starts this executable instead of the sandbox's copy of the program.
@@ -37,8 +43,10 @@ public:
 
     // A launcher that runs a program where /tmp and /run/user are the
     // sandbox's WorldTmp() and WorldRunUser(), open to every user like the
-    // real ones; the real X server stays reachable. Needs root.
+    // real ones; the real X server stays reachable. Needs root, and a
+    // machine that can make the world: empty when it can, else why not.
     QStringList InPrivateWorld() const;
+    static QString PrivateWorldUnavailable();
     QString WorldTmp() const;
     QString WorldRunUser() const;
 

@@ -38,6 +38,13 @@ WindowManager::~WindowManager()
 
 bool WindowManager::Start()
 {
+    // The test's X server outlives window managers, and the root keeps what
+    // the last one said there; the server also hands a window id out again.
+    // A later window could so be called active, or a new openbox found
+    // running, before this one has said so.
+    ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                         QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("-remove"),
+                                         QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     openbox.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!openbox.waitForStarted(StartLimitMilliseconds))
@@ -59,6 +66,10 @@ OtherWindow::OtherWindow(const QString& title)
                                                 QStringLiteral("+60+60"), QStringLiteral("another program")});
     const QDeadlineTimer deadline(StartLimitMilliseconds);
     while (!(id = WindowNamed(title)) && !deadline.hasExpired())
+        QTest::qWait(50);
+    // The window has its name before it is mapped; until the window manager
+    // manages it, a request to activate it goes unheard.
+    while (id && !StackingOrder().contains(id) && !deadline.hasExpired())
         QTest::qWait(50);
 }
 

@@ -16,8 +16,9 @@ private:
     QProcess openbox;
 };
 
-// A window of another program, placed at the top left and activated as a
-// user would by clicking it; it goes when the object does.
+// A window of another program, placed at the top left and managed by the
+// window manager once made, and activated as a user would by clicking it; it
+// goes when the object does.
 class OtherWindow
 {
 public:

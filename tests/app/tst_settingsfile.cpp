@@ -44,6 +44,18 @@ QString DefaultsMismatch(const QString& settingsPath)
     return mismatch;
 }
 
+// A device for the settings file to link to, or empty when none could be had.
+// Root makes a node like /dev/null in the sandbox, which a faulty program
+// could replace without harm; anyone else may not make one, but cannot
+// replace the machine's own null device either.
+QString LinkableDevice(const ProgramSandbox& sandbox)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("/dev/null");
+    const QString node = sandbox.Path(QStringLiteral("device"));
+    return ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? node : QString();
+}
+
 }
 
 // What the real program leaves in its settings file when it is told to quit,
@@ -162,9 +174,8 @@ void TestSettingsFile::unusableFileStartsWithDefaults()
 void TestSettingsFile::notAPlainFileIsLeftAlone_data()
 {
     // What lies at the settings file's path, and at its lock's: "pipe",
-    // "device" (a node like /dev/null of the sandbox's own), "file", a link
-    // ("->") to one of them in the sandbox, or "held" for a lock that a live
-    // process holds.
+    // "file", a link ("->") to one of them in the sandbox or to "device" (see
+    // LinkableDevice), or "held" for a lock that a live process holds.
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("lock");
     QTest::newRow("pipe") << "pipe" << "";
@@ -185,15 +196,15 @@ void TestSettingsFile::notAPlainFileIsLeftAlone()
     const QString path = sandbox->SettingsPath();
     const QString folder = QFileInfo(path).path();
     QVERIFY(QDir().mkpath(folder));
-    const QString target = settings.startsWith(QLatin1String("->")) ? sandbox->Path(settings.mid(2))
+    const QString target = settings == QLatin1String("->device")   ? LinkableDevice(*sandbox)
+                           : settings.startsWith(QLatin1String("->")) ? sandbox->Path(settings.mid(2))
                            : settings.startsWith(QLatin1String("organisation"))
                                ? sandbox->ConfigHome() + QStringLiteral("/Brindlecove.conf")
                                : path;
+    QVERIFY(!target.isEmpty());
     const QByteArray targetName = QFile::encodeName(target);
     if (settings.endsWith(QLatin1String("pipe")))
         QCOMPARE(::mkfifo(targetName.constData(), 0600), 0);
-    else if (settings.endsWith(QLatin1String("device")))
-        QCOMPARE(::mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
     if (settings.startsWith(QLatin1String("->")))
         QVERIFY(QFile::link(target, path));
     // Stored preferences that would hide the window, were they read.

@@ -1,4 +1,5 @@
 #include "InterpreterRun.h"
+#include "MountNamespaceProbe.h"
 #include "ParsedScript.h"
 
 #include <QProcess>
@@ -15,6 +16,8 @@ const QByteArray kMemInfo = "MemTotal:        1048576 kB\n"
                             "Inactive(file):   153600 kB\n"
                             "AnonPages:        153600 kB\n";
 const QByteArray kVmStat = "pgpgin 40000\npgpgout 8000\npswpin 30\npswpout 50\npgfault 123456\n";
+const QStringList kFiguresNamespace{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                    QStringLiteral("--mount")};
 
 struct TracedRun {
     int exitCode = -1;
@@ -40,16 +43,16 @@ std::optional<TracedRun> RunOnFigures(const QString& program, const QStringList&
     vmStatFile.close();
     const QString trace = folder.filePath(QStringLiteral("trace"));
 
+    const QString script = QStringLiteral("mount --bind \"$1\" /proc/meminfo && mount --bind \"$2\" /proc/vmstat "
+                                          "&& shift 2 && exec \"$@\"");
     QProcess run;
     run.start(QStringLiteral("unshare"),
-              QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-                          QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                          QStringLiteral("mount --bind \"$1\" /proc/meminfo && mount --bind \"$2\" /proc/vmstat "
-                                         "&& shift 2 && exec \"$@\""),
-                          QStringLiteral("sh"), memInfoFile.fileName(), vmStatFile.fileName(),
-                          QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
-                          QStringLiteral("-e"), QStringLiteral("trace=execve,fork,vfork,clone,clone3"),
-                          QStringLiteral("-o"), trace, program}
+              kFiguresNamespace
+                  + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                memInfoFile.fileName(), vmStatFile.fileName(), QStringLiteral("strace"),
+                                QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                                QStringLiteral("trace=execve,fork,vfork,clone,clone3"), QStringLiteral("-o"), trace,
+                                program}
                   + arguments);
     run.write(input);
     run.closeWriteChannel();
@@ -99,6 +102,8 @@ void OsascriptVmStatTest::answersAsTheProgramWould()
     QFETCH(QByteArray, memInfo);
     QFETCH(QByteArray, vmStat);
     QFETCH(int, exitCode);
+    if (const QString unavailable = MountNamespaceUnavailable(kFiguresNamespace); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
 
     const QString resources = ResourcesFolder();
     const std::optional<TracedRun> program =

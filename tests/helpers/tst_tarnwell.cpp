@@ -1,4 +1,5 @@
 #include "MemoryCgroup.h"
+#include "MountNamespaceProbe.h"
 #include "tarnwell/Arguments.h"
 #include "tarnwell/ClaimRules.h"
 #include "tarnwell/Cgroups.h"
@@ -128,9 +129,45 @@ ToolRun RunProgram(const QString& program, const QStringList& arguments,
     return run;
 }
 
-ToolRun RunTool(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
+ToolRun RunTool(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {},
+                const QString& tool = ToolPath())
 {
-    return RunProgram(ToolPath(), arguments, prepare);
+    return RunProgram(tool, arguments, prepare);
+}
+
+// A copy of the tool that every user can run, in folder, or empty when it
+// could not be made: the build may lie in a home that only its owner may
+// enter, as Debian's /root is.
+QString CopyForEveryUser(const QTemporaryDir& folder)
+{
+    constexpr QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                            | QFile::ExeOther;
+    const QString copy = folder.filePath(QStringLiteral("tarnwell"));
+    const bool made = folder.isValid() && QFile::setPermissions(folder.path(), everyone)
+                      && QFile::copy(ToolPath(), copy) && QFile::setPermissions(copy, everyone);
+    return made ? copy : QString();
+}
+
+bool WriteWhole(const char* path, const QByteArray& text)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A network namespace of the test's own. Root makes one at once; anyone else
+// may make one inside a user namespace of their own, where they keep their
+// own user and group ids, but only while the process has a single thread:
+// before Qt Test starts its watchdog.
+bool EnterOwnNetworkNamespace()
+{
+    if (::unshare(CLONE_NEWNET) == 0)
+        return true;
+    const QByteArray user = QByteArray::number(::geteuid());
+    const QByteArray group = QByteArray::number(::getegid());
+    return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && WriteWhole("/proc/self/setgroups", "deny")
+           && WriteWhole("/proc/self/uid_map", user + ' ' + user + " 1")
+           && WriteWhole("/proc/self/gid_map", group + ' ' + group + " 1");
 }
 
 // What the line says happened, after the two amounts.
@@ -195,10 +232,11 @@ public:
     bool CacheFell() const { return cgroup_.FileCache() + 64 * kMiB < cacheBefore_; }
     qulonglong CacheLeft() const { return cgroup_.FileCache(); }
 
-    // Runs the tool in the cgroup; inChild runs in the child before exec.
-    ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}) const
+    // Runs the tool, or a copy of it, in the cgroup; inChild runs in the
+    // child before exec.
+    ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}, const QString& tool = ToolPath()) const
     {
-        return RunTool({QString::number(count)}, [&](QProcess& tool) { cgroup_.Enter(tool, inChild); });
+        return RunTool({QString::number(count)}, [&](QProcess& process) { cgroup_.Enter(process, inChild); }, tool);
     }
 
 private:
@@ -237,6 +275,9 @@ Q_DECLARE_METATYPE(std::vector<PressureStep>)
 
 class TarnwellTest : public QObject {
     Q_OBJECT
+
+public:
+    explicit TarnwellTest(bool ownClaims) : ownClaims_(ownClaims) {}
 
 private slots:
     void initTestCase();
@@ -315,14 +356,11 @@ private slots:
 
 private:
     bool pressureMethod_ = false;
-    bool ownClaims_ = false;
+    const bool ownClaims_;
 };
 
 void TarnwellTest::initTestCase()
 {
-    // A network namespace of its own gives the test its own abstract socket
-    // names, so its claims meet neither other test runs nor a user's run.
-    ownClaims_ = ::unshare(CLONE_NEWNET) == 0;
     pressureMethod_ = RunTool({QStringLiteral("0")}).output.contains("method=memory-pressure");
 }
 
@@ -1602,12 +1640,18 @@ void TarnwellTest::goesOnWithoutThreads()
 
     // A user at the process limit: root is never held to it, so the run
     // gets a user id of its own that nothing else runs as.
+    const QTemporaryDir reachable(QStringLiteral("/tmp/kestrova-tarnwell-XXXXXX"));
+    const QString tool = CopyForEveryUser(reachable);
+    QVERIFY(!tool.isEmpty());
     const uid_t user = static_cast<uid_t>(60000 + QCoreApplication::applicationPid() % 5000);
-    const ToolRun run = cgroup.Run(kCgroupCount, [user] {
-        const rlimit one{1, 1};
-        if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
-            ::_exit(126);
-    });
+    const ToolRun run = cgroup.Run(
+        kCgroupCount,
+        [user] {
+            const rlimit one{1, 1};
+            if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+                ::_exit(126);
+        },
+        tool);
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors, QByteArray());
@@ -1674,9 +1718,15 @@ void TarnwellTest::readsProcWithinBounds()
     QFETCH(qulonglong, junkBytes);
     QFETCH(QByteArray, errors);
 
+    // Any user may bind-mount over /proc in a mount namespace of a user
+    // namespace of their own.
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-    if (::geteuid() != 0 || unshare.isEmpty())
-        QSKIP("bind-mounting over /proc in a mount namespace needs root and unshare");
+    if (unshare.isEmpty())
+        QSKIP("bind-mounting over /proc needs unshare");
+    const QStringList privateMounts{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                    QStringLiteral("--mount")};
+    if (const QString unavailable = MountNamespaceUnavailable(privateMounts); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"));
     QVERIFY(scratch.isValid());
     QFile junk(scratch.filePath(QStringLiteral("junk")));
@@ -1686,14 +1736,23 @@ void TarnwellTest::readsProcWithinBounds()
         QCOMPARE(junk.write(block), block.size());
     junk.close();
 
-    const ToolRun run = RunProgram(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                             QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                             QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\" 268435456"),
-                                             QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
+    const QString script = QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\" 268435456");
+    const ToolRun run = RunProgram(unshare, privateMounts
+                                                + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                              QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.output, QByteArray());
     QCOMPARE(run.errors, errors);
 }
 
-QTEST_GUILESS_MAIN(TarnwellTest)
+int main(int argc, char** argv)
+{
+    // A network namespace of its own gives the test its own abstract socket
+    // names, so its claims meet neither other test runs nor a user's run.
+    const bool ownClaims = EnterOwnNetworkNamespace();
+    QCoreApplication application(argc, argv);
+    TarnwellTest test(ownClaims);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_tarnwell.moc"

@@ -35,19 +35,31 @@ void OpenToOtherUsers(const ProgramSandbox& sandbox)
     ::chmod(QFile::encodeName(sandbox.Path()).constData(), 0755);
 }
 
-// Empty when nobody's home could not be made.
+bool GiveToNobody(const QString& path, const passwd& nobody)
+{
+    return ::chown(QFile::encodeName(path).constData(), nobody.pw_uid, nobody.pw_gid) == 0;
+}
+
+// Empty when nobody's home, or its copy of the X server's cookie, could not
+// be made.
 QProcessEnvironment NobodyEnvironment(const ProgramSandbox& sandbox)
 {
     const QString home = sandbox.Path(QStringLiteral("nobody"));
     const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || !QDir().mkdir(home)
-        || ::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+    if (!nobody || !QDir().mkdir(home) || !GiveToNobody(home, *nobody))
         return QProcessEnvironment();
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("TMPDIR"), home);
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    // The test user's copy is the test user's alone.
+    if (const QString authority = sandbox.AuthorityFile(); !authority.isEmpty()) {
+        const QString nobodysCopy = home + QStringLiteral("/.Xauthority");
+        if (!QFile::copy(authority, nobodysCopy) || !GiveToNobody(nobodysCopy, *nobody))
+            return QProcessEnvironment();
+        environment.insert(QStringLiteral("XAUTHORITY"), nobodysCopy);
+    }
     return environment;
 }
 
@@ -200,7 +212,7 @@ void TestOtherUser::initTestCase()
     const QString outcome = EndOf(probe.Start({QStringLiteral("-q")}, nobody, AsNobody));
     QVERIFY2(outcome == QStringLiteral("exit 0"),
              qPrintable(outcome + QStringLiteral(": nobody must be able to run the program in ") + probe.Path()
-                        + QStringLiteral(" and reach the X server (one started without -auth)")));
+                        + QStringLiteral(" and reach the X server")));
 }
 
 void TestOtherUser::init()
@@ -293,6 +305,8 @@ void TestOtherUser::cannotBlockFallbackPlaces_data()
 
 void TestOtherUser::cannotBlockFallbackPlaces()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QFETCH(bool, inRunUser);
     QFETCH(QString, preparation);
     QFETCH(QString, trap);
@@ -310,6 +324,8 @@ void TestOtherUser::cannotBlockFallbackPlaces()
 
 void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QByteArray name;
     QProcess* earlier = StartWithFallbackTaken(name);
     QVERIFY(earlier);
@@ -329,6 +345,8 @@ void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
 
 void TestOtherUser::freedFallbackFolderKeepsOneCopy()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QByteArray name;
     QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
@@ -341,6 +359,8 @@ void TestOtherUser::freedFallbackFolderKeepsOneCopy()
 
 void TestOtherUser::cannotTalkToCopyInSharedNamespace()
 {
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QByteArray name;
     QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);

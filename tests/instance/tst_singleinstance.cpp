@@ -313,6 +313,8 @@ void TestSingleInstance::environmentDoesNotSplitCopies()
     if (runtimeDirectory) {
         if (::geteuid() != 0)
             QSKIP("only root can give the program a runtime directory of the test's own");
+        if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
         const QString runtime = sandbox->WorldRunUser() + QLatin1Char('/') + QString::number(::geteuid());
         QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         launcher = sandbox->InPrivateWorld();
@@ -334,6 +336,8 @@ void TestSingleInstance::runtimeDirectoryAppearingKeepsOneCopy()
 {
     if (::geteuid() != 0)
         QSKIP("only root can give the program a runtime directory of the test's own");
+    if (const QString unavailable = ProgramSandbox::PrivateWorldUnavailable(); !unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* first = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,21 @@ qint64 RecordedNumber(const QString& name)
 {
     QFile file(Global::ResourcesFolder() + QLatin1Char('/') + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : -1;
+}
+
+// A signal's action as the kernel keeps it, in the layout of x86-64 and of
+// the architectures that share the generic one. Set through the kernel
+// itself, since glibc's sigaction refuses the two signals it keeps (32, 33).
+struct KernelAction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned char mask[(NSIG - 1) / 8];
+};
+
+bool SetKernelAction(int signalNumber, const KernelAction& action, KernelAction* previous)
+{
+    return ::syscall(SYS_rt_sigaction, signalNumber, &action, previous, sizeof action.mask) == 0;
 }
 
 // Hangs after writing down its own process id and that of a child that hangs too.
@@ -67,6 +84,7 @@ private slots:
     void outputBeyondAPipeBufferArrivesWhole();
     void onlyTheStandardChannelsAreInherited();
     void environmentIsOursWithUsAsStarter();
+    void signalsAreNeitherIgnoredNorBlocked_data();
     void signalsAreNeitherIgnoredNorBlocked();
     void missingInterpreterGivesEmptyText();
     void interpreterLeadsAProcessGroupOfItsOwn();
@@ -184,28 +202,39 @@ void TestRunAppleScript::environmentIsOursWithUsAsStarter()
                        .arg(QCoreApplication::applicationPid()));
 }
 
+void TestRunAppleScript::signalsAreNeitherIgnoredNorBlocked_data()
+{
+    QTest::addColumn<QList<int>>("ignored");
+    QTest::addColumn<QList<int>>("blocked");
+    // Both survive the program's start unless undone; real-time signals too.
+    QTest::newRow("ignored and blocked") << QList<int>{SIGINT, SIGRTMIN + 5} << QList<int>{SIGUSR2, SIGRTMAX};
+    // As make leaves them for every command it runs, a package build's too.
+    QTest::newRow("ignored signals that glibc keeps for itself") << QList<int>{32, 33} << QList<int>{};
+}
+
 void TestRunAppleScript::signalsAreNeitherIgnoredNorBlocked()
 {
+    QFETCH(QList<int>, ignored);
+    QFETCH(QList<int>, blocked);
     QVERIFY(InstallInterpreter("cat >/dev/null; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr '\\n\\t' '  '"));
-    // Both survive the program's start unless undone; real-time signals
-    // too.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previousInterrupt {};
-    struct sigaction previousRealTime {};
-    ::sigaction(SIGINT, &ignore, &previousInterrupt);
-    ::sigaction(SIGRTMIN + 5, &ignore, &previousRealTime);
-    sigset_t blocked;
+    KernelAction ignore{};
+    ignore.handler = SIG_IGN;
+    std::vector<KernelAction> previousActions(ignored.size());
+    bool allIgnored = true;
+    for (qsizetype i = 0; i < ignored.size(); ++i)
+        allIgnored = SetKernelAction(ignored[i], ignore, &previousActions[i]) && allIgnored;
+    sigset_t blockedSet;
     sigset_t previousMask;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR2);
-    sigaddset(&blocked, SIGRTMAX);
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+    sigemptyset(&blockedSet);
+    for (const int signalNumber : blocked)
+        sigaddset(&blockedSet, signalNumber);
+    ::pthread_sigmask(SIG_BLOCK, &blockedSet, &previousMask);
     QObject parent;
     const QString seen = Global::RunAppleScript(QStringLiteral("ignored"), &parent, true);
     ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    ::sigaction(SIGRTMIN + 5, &previousRealTime, nullptr);
-    ::sigaction(SIGINT, &previousInterrupt, nullptr);
+    for (qsizetype i = 0; i < ignored.size(); ++i)
+        SetKernelAction(ignored[i], previousActions[i], nullptr);
+    QVERIFY(allIgnored);
     QCOMPARE(seen, QStringLiteral("SigBlk: 0000000000000000 SigIgn: 0000000000000000"));
 }
 
