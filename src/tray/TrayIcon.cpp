@@ -2,6 +2,7 @@
 
 #include "platform/SelectionOwnerWatch.h"
 #include "tray/StatusNotifierHostWatch.h"
+#include "tray/TraySlotSize.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -27,6 +28,10 @@ TrayIcon::TrayIcon(const QIcon& picture, const QString& text, QObject* parent)
         Create(Kind::Platform);
         shown = true;
         return;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        xembedSlot = std::make_unique<TraySlotSize>();
+        QCoreApplication::instance()->installNativeEventFilter(xembedSlot.get());
     }
     statusNotifierHost = new StatusNotifierHostWatch(this);
     xembedTray = new SelectionOwnerWatch(QByteArrayLiteral("_NET_SYSTEM_TRAY_S"), this);

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <memory>
+
 class QMenu;
 class SelectionOwnerWatch;
 class StatusNotifierHostWatch;
+class TraySlotSize;
 
 // The program's icon in the desktop's tray, whenever a tray comes and of
 // whichever kind. Qt decides once per process, at its first tray icon,
@@ -50,4 +53,5 @@ private:
     QIcon icon;
     QString toolTip;
     QPointer<QMenu> contextMenu;
+    std::unique_ptr<TraySlotSize> xembedSlot;
 };
