@@ -10,6 +10,13 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(myMessageOutput);
 
+    // With the X server's shared memory Qt waits for a reply from the server
+    // (a GetInputFocus round trip) before each window paints over what it
+    // last put there, twice a sample with the window and the tray icon
+    // shown. The few labels a sample repaints go as fast over the socket.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     QString message = QStringLiteral("wake up!");
     if (argc > 1) {
         QStringList arguments;

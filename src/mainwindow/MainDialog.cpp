@@ -26,6 +26,8 @@
 #include <QStyleOption>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // 5.12 MiB rounded down: what the report leaves out of the machine's total.
@@ -452,12 +454,20 @@ void MainDialog::leaveEvent(QEvent* event)
 void MainDialog::paintEvent(QPaintEvent* event)
 {
     // A translucent window gets no background from Qt: the style sheet's
-    // see-through one is drawn here.
+    // see-through colour is drawn here, over what changed alone and in bands
+    // of fewer than 96 rows: Qt's raster engine splits a taller fill across
+    // its pooled threads, four of them woken for a few labels every sample.
     if (testAttribute(Qt::WA_TranslucentBackground)) {
+        constexpr int BandRows = 64;
         QStyleOption option;
         option.initFrom(this);
         QPainter background(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
+        for (const QRect& changed : event->region()) {
+            for (int top = changed.top(); top <= changed.bottom(); top += BandRows) {
+                option.rect = QRect(changed.left(), top, changed.width(), std::min(BandRows, changed.bottom() + 1 - top));
+                style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
+            }
+        }
     }
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
