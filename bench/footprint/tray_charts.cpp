@@ -33,7 +33,7 @@ long ResidentKilobytes()
 }
 
 // Free and inactive memory in steps of a sixteenth of a degree each, so no
-// two charts of a run are alike.
+// two charts of a run are alike; every one is handed to the tray.
 StatsMap Figures(int index)
 {
     const qlonglong free = (1 + index % 2000) * MiB;
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     long afterWarmUp = 0;
     for (int index = 0; index < count; ++index) {
         const StatsMap figures = Figures(index);
-        tray.SetIcon(qtIcon ? QIcon(RenderColorTrayChart(figures)) : chart.For(figures, false));
+        tray.SetIcon(qtIcon ? QIcon(RenderColorTrayChart(figures)) : chart.For(figures, false, 0));
         LetTheTrayShow();
         if (index + 1 == WarmUpCharts)
             afterWarmUp = ResidentKilobytes();

@@ -7,7 +7,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
+
+// A panel's tray item, in points: the middle one of the sizes Qt hands a
+// StatusNotifierItem host, between 16 and the picture's own.
+constexpr int StatusNotifierItemPoints = 22;
 
 // Only these desktops may have no tray yet, or one of either kind; elsewhere
 // the platform's tray is always there.
@@ -45,6 +51,14 @@ TrayIcon::~TrayIcon()
 {
     // The icon's tray window goes before the application's platform does.
     delete systemTrayIcon;
+}
+
+int TrayIcon::ShownSide() const
+{
+    if (kind == Kind::StatusNotifier)
+        return qRound(StatusNotifierItemPoints * qGuiApp->devicePixelRatio());
+    const QSize slot = kind == Kind::XEmbed && xembedSlot ? xembedSlot->Slot() : QSize();
+    return slot.isValid() ? std::min(slot.width(), slot.height()) : 0;
 }
 
 void TrayIcon::SetIcon(const QIcon& picture)

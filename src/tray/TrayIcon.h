@@ -33,6 +33,9 @@ public:
     void SetContextMenu(QMenu* menu);
     // Whether a tray that is there now holds the icon.
     bool IsShown() const { return shown; }
+    // The side, in the display's pixels, of the square the tray shows the
+    // picture in, or 0 where the tray does not say.
+    int ShownSide() const;
 
 signals:
     void Activated(QSystemTrayIcon::ActivationReason reason);

@@ -26,7 +26,9 @@ bool TraySlotSize::nativeEventFilter(const QByteArray& eventType, void* message,
         return false;
     const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
     QWidget* window = QWidget::find(configure->window);
-    if (IsTrayWindow(window))
-        window->setProperty(TrayPictureEngine::SlotProperty, QSize(configure->width, configure->height));
+    if (!IsTrayWindow(window))
+        return false;
+    slot = QSize(configure->width, configure->height);
+    window->setProperty(TrayPictureEngine::SlotProperty, slot);
     return false;
 }

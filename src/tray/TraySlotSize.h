@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QSize>
 
 // Follows the size, in the X server's own pixels, that an XEmbed tray gives
 // Qt's window of the tray icon, and keeps it on that window as the property
@@ -11,4 +12,10 @@ class TraySlotSize : public QAbstractNativeEventFilter
 {
 public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    // The last size seen, or an invalid one before the tray gave one.
+    QSize Slot() const { return slot; }
+
+private:
+    QSize slot;
 };
