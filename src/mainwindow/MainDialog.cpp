@@ -451,24 +451,33 @@ void MainDialog::leaveEvent(QEvent* event)
     QFrame::leaveEvent(event);
 }
 
+void MainDialog::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // A style sheet with a background makes Qt draw it before every paint;
+    // paintEvent draws it instead.
+    if (event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_StyledBackground, false);
+}
+
 void MainDialog::paintEvent(QPaintEvent* event)
 {
-    // A translucent window gets no background from Qt: the style sheet's
-    // see-through colour is drawn here, over what changed alone and in bands
-    // of fewer than 96 rows: Qt's raster engine splits a taller fill across
-    // its pooled threads, four of them woken for a few labels every sample.
-    if (testAttribute(Qt::WA_TranslucentBackground)) {
-        constexpr int BandRows = 64;
-        QStyleOption option;
-        option.initFrom(this);
-        QPainter background(this);
-        for (const QRect& changed : event->region()) {
-            for (int top = changed.top(); top <= changed.bottom(); top += BandRows) {
-                option.rect = QRect(changed.left(), top, changed.width(), std::min(BandRows, changed.bottom() + 1 - top));
-                style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
-            }
+    // The style sheet's background is drawn here, not by Qt (see
+    // changeEvent), over what changed alone and in bands of fewer than 96
+    // rows: Qt fills the whole window clipped to what changed, and its
+    // raster engine splits a translucent fill that tall across its pooled
+    // threads, four of them woken for a few labels every sample.
+    constexpr int BandRows = 64;
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter background(this);
+    for (const QRect& changed : event->region()) {
+        for (int top = changed.top(); top <= changed.bottom(); top += BandRows) {
+            option.rect = QRect(changed.left(), top, changed.width(), std::min(BandRows, changed.bottom() + 1 - top));
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
         }
     }
+    background.end();
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;
