@@ -451,19 +451,21 @@ void MainDialog::leaveEvent(QEvent* event)
     QFrame::leaveEvent(event);
 }
 
-void MainDialog::changeEvent(QEvent* event)
+bool MainDialog::event(QEvent* event)
 {
-    QFrame::changeEvent(event);
-    // A style sheet with a background makes Qt draw it before every paint;
-    // paintEvent draws it instead.
-    if (event->type() == QEvent::StyleChange)
+    const bool handled = QFrame::event(event);
+    // A style sheet with a background makes Qt draw it before every paint,
+    // whenever the style polishes the window (a Polish, or a StyleChange
+    // after a new sheet); paintEvent draws it instead.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
         setAttribute(Qt::WA_StyledBackground, false);
+    return handled;
 }
 
 void MainDialog::paintEvent(QPaintEvent* event)
 {
-    // The style sheet's background is drawn here, not by Qt (see
-    // changeEvent), over what changed alone and in bands of fewer than 96
+    // The style sheet's background is drawn here, not by Qt (see event()),
+    // over what changed alone and in bands of fewer than 96
     // rows: Qt fills the whole window clipped to what changed, and its
     // raster engine splits a translucent fill that tall across its pooled
     // threads, four of them woken for a few labels every sample.
