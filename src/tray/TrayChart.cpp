@@ -21,8 +21,8 @@ bool LookTheSame(const QImage& one, const QImage& other)
     if (one.size() != other.size())
         return false;
     for (int y = 0; y < one.height(); ++y) {
-        const auto* left = reinterpret_cast<const uchar*>(one.constScanLine(y));
-        const auto* right = reinterpret_cast<const uchar*>(other.constScanLine(y));
+        const uchar* left = one.constScanLine(y);
+        const uchar* right = other.constScanLine(y);
         for (int byte = 0; byte < one.width() * 4; ++byte) {
             if (std::abs(left[byte] - right[byte]) > UnseenStep)
                 return false;
