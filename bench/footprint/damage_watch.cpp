@@ -26,10 +26,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kBurst = std::chrono::milliseconds(300);
 
-// The mapped child of the root window with this name, or 0.
-xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t root, const std::string& title)
+// The mapped window with this name among the root window's children or,
+// where a window manager framed them, its children's children; or 0.
+xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t parent, const std::string& title, int depth = 2)
 {
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
     if (!tree)
         return 0;
     xcb_window_t found = 0;
@@ -39,8 +40,12 @@ xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t root, const s
             connection, xcb_get_window_attributes(connection, children[i]), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        if (viewable && WindowName(connection, children[i]) == title)
+        if (!viewable)
+            continue;
+        if (WindowName(connection, children[i]) == title)
             found = children[i];
+        else if (depth > 1)
+            found = FindWindow(connection, children[i], title, depth - 1);
     }
     std::free(tree);
     return found;

@@ -185,7 +185,8 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
 
     if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
         // A tray repaints, or fetches over the bus, every picture it is handed.
-        const QIcon& chart = trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool());
+        const QIcon& chart =
+            trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
         if (chart.cacheKey() != trayIcon->Icon().cacheKey())
             trayIcon->SetIcon(chart);
     }

@@ -10,6 +10,16 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(myMessageOutput);
 
+    // With the X server's shared memory Qt waits for a reply from the server
+    // (a GetInputFocus round trip) before each window paints over what it
+    // last put there, twice a sample with the window and the tray icon
+    // shown. The few labels a sample repaints go as fast over the socket.
+    // The connection reads it once, as the application object is made; the
+    // programs this one starts (a browser for the store page) keep their own.
+    const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!sharedMemoryChosen)
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     QString message = QStringLiteral("wake up!");
     if (argc > 1) {
         QStringList arguments;
@@ -19,6 +29,8 @@ int main(int argc, char** argv)
     }
 
     MyApp app(argc, argv);
+    if (!sharedMemoryChosen)
+        qunsetenv("QT_XCB_NO_MITSHM");
 
     const QString resources = Global::ResourcesFolder();
     const QString locale = QLocale::system().name();

@@ -30,6 +30,8 @@
 #include <QStyleOption>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // 5.12 MiB rounded down: what the report leaves out of the machine's total.
@@ -509,16 +511,35 @@ void MainDialog::leaveEvent(QEvent* event)
     QFrame::leaveEvent(event);
 }
 
+bool MainDialog::event(QEvent* event)
+{
+    const bool handled = QFrame::event(event);
+    // A style sheet with a background makes Qt draw it before every paint,
+    // whenever the style polishes the window (a Polish, or a StyleChange
+    // after a new sheet); paintEvent draws it instead.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_StyledBackground, false);
+    return handled;
+}
+
 void MainDialog::paintEvent(QPaintEvent* event)
 {
-    // A translucent window gets no background from Qt: the style sheet's
-    // see-through one is drawn here.
-    if (testAttribute(Qt::WA_TranslucentBackground)) {
-        QStyleOption option;
-        option.initFrom(this);
-        QPainter background(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
+    // The style sheet's background is drawn here, not by Qt (see event()),
+    // over what changed alone and in bands of fewer than 96
+    // rows: Qt fills the whole window clipped to what changed, and its
+    // raster engine splits a translucent fill that tall across its pooled
+    // threads, four of them woken for a few labels every sample.
+    constexpr int BandRows = 64;
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter background(this);
+    for (const QRect& changed : event->region()) {
+        for (int top = changed.top(); top <= changed.bottom(); top += BandRows) {
+            option.rect = QRect(changed.left(), top, changed.width(), std::min(BandRows, changed.bottom() + 1 - top));
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
+        }
     }
+    background.end();
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;

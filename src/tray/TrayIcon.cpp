@@ -2,11 +2,18 @@
 
 #include "platform/SelectionOwnerWatch.h"
 #include "tray/StatusNotifierHostWatch.h"
+#include "tray/TraySlotSize.h"
 
 #include <QGuiApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
+
+// A panel's tray item, in points: the middle one of the sizes Qt hands a
+// StatusNotifierItem host, between 16 and the picture's own.
+constexpr int StatusNotifierItemPoints = 22;
 
 // Only these desktops may have no tray yet, or one of either kind; elsewhere
 // the platform's tray is always there.
@@ -28,6 +35,10 @@ TrayIcon::TrayIcon(const QIcon& picture, const QString& text, QObject* parent)
         shown = true;
         return;
     }
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        xembedSlot = std::make_unique<TraySlotSize>();
+        QCoreApplication::instance()->installNativeEventFilter(xembedSlot.get());
+    }
     statusNotifierHost = new StatusNotifierHostWatch(this);
     xembedTray = new SelectionOwnerWatch(QByteArrayLiteral("_NET_SYSTEM_TRAY_S"), this);
     connect(statusNotifierHost, &StatusNotifierHostWatch::Changed, this, &TrayIcon::Follow);
@@ -40,6 +51,14 @@ TrayIcon::~TrayIcon()
 {
     // The icon's tray window goes before the application's platform does.
     delete systemTrayIcon;
+}
+
+int TrayIcon::ShownSide() const
+{
+    if (kind == Kind::StatusNotifier)
+        return qRound(StatusNotifierItemPoints * qGuiApp->devicePixelRatio());
+    const QSize slot = kind == Kind::XEmbed && xembedSlot ? xembedSlot->Slot() : QSize();
+    return slot.isValid() ? std::min(slot.width(), slot.height()) : 0;
 }
 
 void TrayIcon::SetIcon(const QIcon& picture)

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <memory>
+
 class QMenu;
 class SelectionOwnerWatch;
 class StatusNotifierHostWatch;
+class TraySlotSize;
 
 // The program's icon in the desktop's tray, whenever a tray comes and of
 // whichever kind. Qt decides once per process, at its first tray icon,
@@ -30,6 +33,9 @@ public:
     void SetContextMenu(QMenu* menu);
     // Whether a tray that is there now holds the icon.
     bool IsShown() const { return shown; }
+    // The side, in the display's pixels, of the square the tray shows the
+    // picture in, or 0 where the tray does not say.
+    int ShownSide() const;
 
 signals:
     void Activated(QSystemTrayIcon::ActivationReason reason);
@@ -50,4 +56,5 @@ private:
     QIcon icon;
     QString toolTip;
     QPointer<QMenu> contextMenu;
+    std::unique_ptr<TraySlotSize> xembedSlot;
 };

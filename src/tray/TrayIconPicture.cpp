@@ -2,6 +2,7 @@
 
 #include "platform/Global.h"
 #include "stats/PieChart.h"
+#include "tray/TrayPictureEngine.h"
 
 #include <QPainter>
 
@@ -37,9 +38,8 @@ QPixmap Chart(int size, Paint paint)
 
 QIcon GlyphIcon()
 {
-    QIcon glyph(Global::ReadPng(QStringLiteral(":/app16.png")));
-    glyph.addPixmap(Global::ReadPng(QStringLiteral(":/app16_invert.png")), QIcon::Selected, QIcon::Off);
-    return glyph;
+    return QIcon(new TrayPictureEngine(Global::ReadPng(QStringLiteral(":/app16.png")),
+                                       Global::ReadPng(QStringLiteral(":/app16_invert.png"))));
 }
 
 QPixmap RenderColorTrayChart(const StatsMap& stats)
@@ -74,7 +74,7 @@ QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
 {
     if (PieSliceSpans(stats).isEmpty())
         return GlyphIcon();
-    return QIcon(monoColor ? RenderMonoTrayChart(stats) : RenderColorTrayChart(stats));
+    return QIcon(new TrayPictureEngine(monoColor ? RenderMonoTrayChart(stats) : RenderColorTrayChart(stats)));
 }
 
 QIcon ColorMarker(const QColor& color)

@@ -27,7 +27,7 @@ TrayHost::~TrayHost()
     Stop();
 }
 
-bool TrayHost::Start(const QString& tint)
+bool TrayHost::Start(const QString& tint, int height)
 {
     trayer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QStringList arguments{QStringLiteral("--edge"),      QStringLiteral("top"),   QStringLiteral("--align"),
@@ -37,6 +37,8 @@ bool TrayHost::Start(const QString& tint)
     if (!tint.isEmpty())
         arguments << QStringLiteral("--transparent") << QStringLiteral("true") << QStringLiteral("--alpha")
                   << QStringLiteral("0") << QStringLiteral("--tint") << tint;
+    if (height > 0)
+        arguments << QStringLiteral("--height") << QString::number(height);
     trayer.start(QStringLiteral("trayer"), arguments);
     if (!trayer.waitForStarted(ToolLimitMilliseconds))
         return false;

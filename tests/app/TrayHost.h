@@ -11,8 +11,9 @@ public:
     ~TrayHost();
 
     // True once the tray's panel is on the screen, painted in tint (as
-    // 0xRRGGBB) when one is given, or in the desktop theme's colour.
-    bool Start(const QString& tint = QString());
+    // 0xRRGGBB) when one is given, or in the desktop theme's colour, and
+    // height pixels tall when given (its icons get 2 pixels less).
+    bool Start(const QString& tint = QString(), int height = 0);
     void Stop();
 
     // The window of the copy with this process id that the tray holds, or an

@@ -90,6 +90,23 @@ QRect Outline(const QImage& shot, const QColor& panel, double contrast)
     return outline;
 }
 
+// The smallest rectangle around the pixels that differ from the panel in
+// any channel by more than a faint antialiased edge does; light green has
+// too little contrast to a light panel to be found by contrast.
+QRect Painted(const QImage& shot, const QColor& panel)
+{
+    QRect painted;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::max({std::abs(pixel.red() - panel.red()), std::abs(pixel.green() - panel.green()),
+                          std::abs(pixel.blue() - panel.blue())}) > 16)
+                painted |= QRect(x, y, 1, 1);
+        }
+    }
+    return painted;
+}
+
 int LineCount(const QString& path)
 {
     QFile file(path);
@@ -151,6 +168,8 @@ private slots:
     void iconShowsTheChosenPicture();
     void iconReadsOnLightAndDarkPanels_data();
     void iconReadsOnLightAndDarkPanels();
+    void iconIsWholeAndCentredAtEveryScale_data();
+    void iconIsWholeAndCentredAtEveryScale();
     void clickOpensTheMenuWhoseQuitEndsTheProgram();
     void withoutATrayTheWindowOffersTheMenu();
     void hiddenAtStartUpShowsTheIconAlone();
@@ -290,6 +309,67 @@ void TestTrayHost::iconReadsOnLightAndDarkPanels()
                             .arg(readable.height())
                             .arg(drawn.width())
                             .arg(drawn.height())));
+}
+
+void TestTrayHost::iconIsWholeAndCentredAtEveryScale_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<int>("trayHeight");
+    QTest::addColumn<QVariantMap>("preferences");
+    const QVariantMap glyph{{SettingsKey::PieChartIcon, false}};
+    const QVariantMap monoChart{{SettingsKey::MonoColor, true}};
+    // A 22 pixel slot is 14.67 points at 1.5 and 28 pixels 18.67: Qt rounds
+    // both up, to a backing store a row taller than the slot.
+    for (const int trayHeight : {24, 30}) {
+        for (const char* scale : {"1", "1.25", "1.5", "2"}) {
+            const int slot = trayHeight - 2;
+            QTest::addRow("colour chart at %s, %d pixel slot", scale, slot) << scale << trayHeight << QVariantMap();
+            QTest::addRow("glyph at %s, %d pixel slot", scale, slot) << scale << trayHeight << glyph;
+        }
+        QTest::addRow("black-and-white chart at 1.5, %d pixel slot", trayHeight - 2)
+            << QStringLiteral("1.5") << trayHeight << monoChart;
+    }
+}
+
+// What the tray shows, in its own pixels: a round picture is as wide as it
+// is tall (a cut one is wider), with as much of the slot left of it as right
+// of it and above it as below, give or take the odd pixel.
+void TestTrayHost::iconIsWholeAndCentredAtEveryScale()
+{
+    QFETCH(QString, scale);
+    QFETCH(int, trayHeight);
+    QFETCH(QVariantMap, preferences);
+    const QString tint = QStringLiteral("0xececec");
+    sandbox->StorePreferences(preferences);
+    QVERIFY(AnswerWithQuarters(*sandbox));
+    QVERIFY(tray->Start(tint, trayHeight));
+    QProcessEnvironment environment = sandbox->Environment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    QProcess* copy = sandbox->Start({}, environment);
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    QTest::qWait(TwoSamplesMilliseconds);
+
+    const QImage shot = Grab(icon);
+    const QRect drawn = Painted(shot, shot.pixelColor(0, 0));
+    const QString seen = QStringLiteral("%1 x %2 at %3, %4 in %5 x %6")
+                             .arg(drawn.width())
+                             .arg(drawn.height())
+                             .arg(drawn.x())
+                             .arg(drawn.y())
+                             .arg(shot.width())
+                             .arg(shot.height());
+    const bool glyphShown = !preferences.value(SettingsKey::PieChartIcon, true).toBool();
+    // The chart fills the slot's shorter side; the glyph is 16 points wide.
+    const int side = std::min(shot.width(), shot.height());
+    QVERIFY2(glyphShown ? drawn.width() >= 12 : drawn.width() >= side - 1, qPrintable(seen));
+    QVERIFY2(std::abs(drawn.width() - drawn.height()) <= (glyphShown ? 2 : 0), qPrintable(seen));
+    const int left = drawn.x();
+    const int right = shot.width() - drawn.right() - 1;
+    const int top = drawn.y();
+    const int bottom = shot.height() - drawn.bottom() - 1;
+    QVERIFY2(std::abs(left - right) <= 1, qPrintable(seen));
+    QVERIFY2(std::abs(top - bottom) <= 1, qPrintable(seen));
 }
 
 void TestTrayHost::clickOpensTheMenuWhoseQuitEndsTheProgram()

@@ -50,6 +50,8 @@ private slots:
     void noFiguresGiveRingsAndTheGlyph();
     void glyphHasItsHighlightedForm();
     void samePictureKeepsTheIcon();
+    void chartThatLooksTheSameInTheTrayKeepsTheIcon_data();
+    void chartThatLooksTheSameInTheTrayKeepsTheIcon();
 };
 
 void TestTrayIconPicture::colourChartOfTheWorkedExample_data()
@@ -143,23 +145,56 @@ void TestTrayIconPicture::glyphHasItsHighlightedForm()
 void TestTrayIconPicture::samePictureKeepsTheIcon()
 {
     TrayChart chart;
-    const qint64 first = chart.For(WorkedExample, false).cacheKey();
+    const qint64 first = chart.For(WorkedExample, false, 0).cacheKey();
     StatsMap nudged = WorkedExample;
     // A page moves from wired to free: no slice moves a sixteenth.
     nudged[StatsKey::Free] = GiB + 4096;
     nudged[StatsKey::Wired] = GiB / 2 - 4096;
     nudged[StatsKey::Used] = 3 * GiB - 4096;
-    QCOMPARE(chart.For(nudged, false).cacheKey(), first);
-    QCOMPARE(Picture(chart.For(nudged, false)), Picture(QIcon(RenderColorTrayChart(WorkedExample))));
+    QCOMPARE(chart.For(nudged, false, 0).cacheKey(), first);
+    QCOMPARE(Picture(chart.For(nudged, false, 0)), Picture(QIcon(RenderColorTrayChart(WorkedExample))));
 
     const StatsMap moreFree{{StatsKey::Free, 2 * GiB}, {StatsKey::Inactive, GiB}, {StatsKey::Used, 2 * GiB}};
-    QVERIFY(chart.For(moreFree, false).cacheKey() != first);
-    QCOMPARE(Picture(chart.For(moreFree, false)), Picture(QIcon(RenderColorTrayChart(moreFree))));
-    const qint64 mono = chart.For(moreFree, true).cacheKey();
-    QCOMPARE(Picture(chart.For(moreFree, true)), Picture(QIcon(RenderMonoTrayChart(moreFree))));
-    QCOMPARE(chart.For(moreFree, true).cacheKey(), mono);
-    QCOMPARE(Picture(chart.For(StatsMap(), true)), Resource(QStringLiteral(":/app16.png")));
-    QCOMPARE(Picture(TrayChart().For(StatsMap(), false)), Resource(QStringLiteral(":/app16.png")));
+    QVERIFY(chart.For(moreFree, false, 0).cacheKey() != first);
+    QCOMPARE(Picture(chart.For(moreFree, false, 0)), Picture(QIcon(RenderColorTrayChart(moreFree))));
+    const qint64 mono = chart.For(moreFree, true, 0).cacheKey();
+    QCOMPARE(Picture(chart.For(moreFree, true, 0)), Picture(QIcon(RenderMonoTrayChart(moreFree))));
+    QCOMPARE(chart.For(moreFree, true, 0).cacheKey(), mono);
+    QCOMPARE(Picture(chart.For(StatsMap(), true, 0)), Resource(QStringLiteral(":/app16.png")));
+    QCOMPARE(Picture(TrayChart().For(StatsMap(), false, 0)), Resource(QStringLiteral(":/app16.png")));
+}
+
+void TestTrayIconPicture::chartThatLooksTheSameInTheTrayKeepsTheIcon_data()
+{
+    QTest::addColumn<int>("shownSide");
+    QTest::addColumn<qlonglong>("moreFree");
+    QTest::addColumn<bool>("monoColor");
+    QTest::addColumn<bool>("kept");
+    // A MiB of 4 GiB is 1.4 sixteenths of a degree: the free slice's span
+    // grows by one.
+    QTest::newRow("a sixteenth in a 22 pixel tray") << 22 << qlonglong(1 << 20) << false << true;
+    QTest::newRow("a sixteenth, black and white, 22 pixels") << 22 << qlonglong(1 << 20) << true << true;
+    QTest::newRow("a sixteenth in a tray of unknown size") << 0 << qlonglong(1 << 20) << false << false;
+    QTest::newRow("a tenth of the circle in a 22 pixel tray") << 22 << GiB * 2 / 5 << false << false;
+    QTest::newRow("a tenth of the circle in a 16 pixel tray") << 16 << GiB * 2 / 5 << false << false;
+}
+
+void TestTrayIconPicture::chartThatLooksTheSameInTheTrayKeepsTheIcon()
+{
+    QFETCH(int, shownSide);
+    QFETCH(qlonglong, moreFree);
+    QFETCH(bool, monoColor);
+    QFETCH(bool, kept);
+    TrayChart chart;
+    const qint64 first = chart.For(WorkedExample, monoColor, shownSide).cacheKey();
+    StatsMap moved = WorkedExample;
+    moved[StatsKey::Free] = GiB + moreFree;
+    moved[StatsKey::Wired] = GiB / 2 - moreFree;
+    const QIcon& next = chart.For(moved, monoColor, shownSide);
+    QCOMPARE(next.cacheKey() == first, kept);
+    // What the tray gets is the picture of the figures it last took.
+    const StatsMap& pictured = kept ? WorkedExample : moved;
+    QCOMPARE(Picture(next), Picture(TrayChartIcon(pictured, monoColor)));
 }
 
 QTEST_MAIN(TestTrayIconPicture)
