@@ -2,7 +2,7 @@
 
 #include "ui_DialogPreferences.h"
 
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QShortcut>
 #include <QSignalBlocker>

@@ -1,6 +1,6 @@
 #include "AccessibleTree.h"
-#include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
+#include "settings/SettingsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
