@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <sys/stat.h>
-#include <utility>
 
 namespace {
 
@@ -59,21 +58,9 @@ SettingsMap SettingsStore::Load()
 
 void SettingsStore::FillDefaults(SettingsMap& settings)
 {
-    static const std::pair<QString, QVariant> defaults[] = {
-        {SettingsKey::AutoLaunch, false},
-        {SettingsKey::StayOnTop, true},
-        {SettingsKey::AutoHide, false},
-        {SettingsKey::HideAtStartUp, false},
-        {SettingsKey::WindowStyle, 0},
-        {SettingsKey::PieChartIcon, true},
-        {SettingsKey::Remind, false},
-        {SettingsKey::RemindThreshold, 1.0},
-        {SettingsKey::NoTitleBar, false},
-        {SettingsKey::UpdateFrequency, 0},
-    };
-    for (const auto& [key, value] : defaults) {
-        if (!settings.contains(key))
-            settings.insert(key, value);
+    for (const PreferenceRow& preference : PreferenceTable()) {
+        if (preference.byDefault.isValid() && !settings.contains(preference.key))
+            settings.insert(preference.key, preference.byDefault);
     }
 }
 

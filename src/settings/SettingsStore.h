@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-#include <QVariant>
+#include "settings/PreferenceTable.h"
 
-// The user's preferences, stored whole under "Application/Settings".
-using SettingsMap = QMap<QString, QVariant>;
+#include <QString>
 
 namespace SettingsStore {
 
@@ -14,6 +11,7 @@ namespace SettingsStore {
 SettingsMap Load();
 
 // Adds the default of every preference the map lacks; "MonoColor" has none.
+// A key that is there keeps its value, whatever its type.
 void FillDefaults(SettingsMap& settings);
 
 void Save(const SettingsMap& settings);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+// The user's preferences, stored whole under "Application/Settings".
+using SettingsMap = QMap<QString, QVariant>;
+
+// One preference of the map: a row of the table that the store, the
+// preferences window and the applying of a change all read.
+struct PreferenceRow
+{
+    QString key;
+    // What the preferences window writes, and what a value is read as,
+    // whatever it was stored as.
+    QMetaType::Type type;
+    // Put in by the store where the stored map lacks the key. Invalid for a
+    // preference without one: it stays missing, and so reads as false.
+    QVariant byDefault;
+};
+
+// Every preference, in the order in which the store fills in defaults.
+const std::vector<PreferenceRow>& PreferenceTable();
