@@ -19,3 +19,10 @@ const std::vector<PreferenceRow>& PreferenceTable()
     };
     return table;
 }
+
+QVariant PreferenceRow::Read(const QVariant& value) const
+{
+    QVariant read = value;
+    read.convert(QMetaType(type));
+    return read;
+}

@@ -21,6 +21,10 @@ struct PreferenceRow
     // Put in by the store where the stored map lacks the key. Invalid for a
     // preference without one: it stays missing, and so reads as false.
     QVariant byDefault;
+
+    // value in this preference's type, as QVariant's toBool(), toInt() or
+    // toDouble() reads it: a missing or unreadable value gives false, 0 or 0.0.
+    QVariant Read(const QVariant& value) const;
 };
 
 // Every preference, in the order in which the store fills in defaults.
