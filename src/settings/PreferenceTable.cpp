@@ -26,3 +26,13 @@ QVariant PreferenceRow::Read(const QVariant& value) const
     read.convert(QMetaType(type));
     return read;
 }
+
+QSet<QString> ChangedPreferences(const SettingsMap& before, const SettingsMap& after)
+{
+    QSet<QString> changed;
+    for (const PreferenceRow& preference : PreferenceTable()) {
+        if (preference.Read(before.value(preference.key)) != preference.Read(after.value(preference.key)))
+            changed.insert(preference.key);
+    }
+    return changed;
+}

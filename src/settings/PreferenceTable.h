@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -29,3 +30,7 @@ struct PreferenceRow
 
 // Every preference, in the order in which the store fills in defaults.
 const std::vector<PreferenceRow>& PreferenceTable();
+
+// The keys of the preferences whose values, each read in its type, differ
+// between before and after.
+QSet<QString> ChangedPreferences(const SettingsMap& before, const SettingsMap& after);
