@@ -86,7 +86,7 @@ void MyApp::InitializeWidgets()
     // done, or nearly, by the time the about box measures its first text.
     // The database is safe to fill from any thread.
     fontDatabaseReader = std::make_unique<JoiningThread>([] { QFontDatabase::families(); });
-    SettingsStore::KeepToAPlainFile();
+    SettingsStore::StoreNowhereUnlessUsable();
     new QuitSignalWatcher(this);
 
     // The main window's first sample already fills these entries.

@@ -76,7 +76,7 @@ QString SettingsStore::FilePath()
                           + QCoreApplication::applicationName() + QStringLiteral(".conf"));
 }
 
-void SettingsStore::KeepToAPlainFile()
+void SettingsStore::StoreNowhereUnlessUsable()
 {
     const QString file = FilePath();
     // The organisation's file beside the program's folder is read too.

@@ -25,6 +25,6 @@ QString FilePath();
 // as empty and never written. A pipe would hang every read, a folder in the
 // lock's place or a held lock every write, and a link to a device would be
 // replaced by a file. Called before anything reads them.
-void KeepToAPlainFile();
+void StoreNowhereUnlessUsable();
 
 }
