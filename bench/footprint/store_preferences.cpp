@@ -2,8 +2,8 @@
 // Stores the preferences of a user who keeps the main window hidden at
 // start-up, or of one who shows it in the "Dark & Translucent" style, with
 // every other preference at its default.
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QSettings>

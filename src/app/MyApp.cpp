@@ -3,7 +3,6 @@
 #include "app/DisplayLossSave.h"
 #include "app/MainWindowFlags.h"
 #include "app/Reminder.h"
-#include "app/SettingsKeys.h"
 #include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
@@ -12,6 +11,8 @@
 #include "mainwindow/MainDialog.h"
 #include "platform/AfterFirstPicture.h"
 #include "platform/Global.h"
+#include "settings/PreferenceTable.h"
+#include "settings/SettingsKeys.h"
 #include "stats/StatsMap.h"
 #include "tray/TrayIcon.h"
 #include "tray/TrayIconPicture.h"
@@ -85,7 +86,7 @@ void MyApp::InitializeWidgets()
     // done, or nearly, by the time the about box measures its first text.
     // The database is safe to fill from any thread.
     fontDatabaseReader = std::make_unique<JoiningThread>([] { QFontDatabase::families(); });
-    SettingsStore::KeepToAPlainFile();
+    SettingsStore::StoreNowhereUnlessUsable();
     new QuitSignalWatcher(this);
 
     // The main window's first sample already fills these entries.
@@ -244,19 +245,16 @@ void MyApp::OnPreferences()
 void MyApp::OnSettingChanged()
 {
     SettingsMap chosen = dialogPreferences->GetSettings();
+    const QSet<QString> changed = ChangedPreferences(settings, chosen);
     const bool wasVisible = mainDialog->isVisible();
     const QPoint position = mainDialog->pos();
 
-    const bool stayOnTop = chosen.value(SettingsKey::StayOnTop).toBool();
-    const bool noTitleBar = chosen.value(SettingsKey::NoTitleBar).toBool();
-    const bool reframed = noTitleBar != settings.value(SettingsKey::NoTitleBar).toBool()
-                          || stayOnTop != settings.value(SettingsKey::StayOnTop).toBool();
-    if (reframed)
-        ApplyWindowFlags(mainDialog, MainWindowFlags(stayOnTop, noTitleBar));
+    if (changed.contains(SettingsKey::NoTitleBar) || changed.contains(SettingsKey::StayOnTop))
+        ApplyWindowFlags(mainDialog, MainWindowFlags(chosen.value(SettingsKey::StayOnTop).toBool(),
+                                                     chosen.value(SettingsKey::NoTitleBar).toBool()));
 
-    const int style = chosen.value(SettingsKey::WindowStyle).toInt();
-    if (style != settings.value(SettingsKey::WindowStyle).toInt())
-        SetStyle(style);
+    if (changed.contains(SettingsKey::WindowStyle))
+        SetStyle(chosen.value(SettingsKey::WindowStyle).toInt());
 
     // New flags hide the window; any change brings it back to the front,
     // where it was, while the keyboard stays with the preferences.
@@ -267,13 +265,11 @@ void MyApp::OnSettingChanged()
     }
 
     // The chart comes back with the sample below; only the glyph needs putting back.
-    if (!chosen.value(SettingsKey::PieChartIcon).toBool() && settings.value(SettingsKey::PieChartIcon).toBool()
-        && trayIcon)
+    if (changed.contains(SettingsKey::PieChartIcon) && !chosen.value(SettingsKey::PieChartIcon).toBool() && trayIcon)
         trayIcon->SetIcon(GlyphIcon());
 
-    const int frequency = chosen.value(SettingsKey::UpdateFrequency).toInt();
-    if (frequency != settings.value(SettingsKey::UpdateFrequency).toInt())
-        mainDialog->SetUpdateFrequency(frequency);
+    if (changed.contains(SettingsKey::UpdateFrequency))
+        mainDialog->SetUpdateFrequency(chosen.value(SettingsKey::UpdateFrequency).toInt());
 
     const bool autoLaunch = chosen.value(SettingsKey::AutoLaunch).toBool();
     if (const auto failure = Global::SetAutoLaunch(autoLaunch); failure && autoLaunch) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/SettingsStore.h"
 #include "app/SingleApplication.h"
 #include "platform/JoiningThread.h"
+#include "settings/SettingsStore.h"
 #include "tray/TrayChart.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "app/Reminder.h"
 
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "stats/StatsMap.h"
 
 // Whether the user asked to be reminded and inactive memory is now past the

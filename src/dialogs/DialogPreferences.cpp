@@ -2,13 +2,11 @@
 
 #include "ui_DialogPreferences.h"
 
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
-
-#include <vector>
 
 DialogPreferences::DialogPreferences(QWidget* parent)
     : QFrame(parent)
@@ -24,18 +22,24 @@ DialogPreferences::DialogPreferences(QWidget* parent)
     for (QBoxLayout* row : {ui->horizontalLayout, ui->horizontalLayout_2})
         row->setSpacing(spacing);
 
+    // The controls of each preference of the table.
+    controls = {
+        {SettingsKey::AutoHide, PreferenceControl::CheckBox(ui->checkBoxAutoHide)},
+        {SettingsKey::AutoLaunch, PreferenceControl::CheckBox(ui->checkBoxAutoLaunch)},
+        {SettingsKey::StayOnTop, PreferenceControl::CheckBox(ui->checkBoxStayOnTop)},
+        {SettingsKey::WindowStyle, PreferenceControl::RadioPair(ui->radioButtonStyleClassic, ui->radioButtonStyleDark)},
+        {SettingsKey::PieChartIcon, PreferenceControl::CheckBox(ui->checkBoxPieChartIcon)},
+        {SettingsKey::Remind, PreferenceControl::CheckBox(ui->checkBoxRemind)},
+        {SettingsKey::RemindThreshold, PreferenceControl::SpinBox(ui->doubleSpinBoxThreshold)},
+        {SettingsKey::NoTitleBar, PreferenceControl::CheckBox(ui->checkBoxNoTitleBar)},
+        {SettingsKey::MonoColor, PreferenceControl::CheckBox(ui->checkBoxMonoColor)},
+        {SettingsKey::HideAtStartUp, PreferenceControl::CheckBox(ui->checkBoxHideAtStartUp)},
+        {SettingsKey::UpdateFrequency, PreferenceControl::TwoItemComboBox(ui->comboBoxFrequency)},
+    };
     // The form's own connections come first, so the dependent controls are
     // up to date by the time the owner reads them back.
-    for (QCheckBox* box : {ui->checkBoxAutoHide, ui->checkBoxAutoLaunch, ui->checkBoxStayOnTop})
-        connect(box, &QCheckBox::toggled, this, &DialogPreferences::SettingChanged);
-    for (QRadioButton* button : {ui->radioButtonStyleClassic, ui->radioButtonStyleDark})
-        connect(button, &QRadioButton::toggled, this, &DialogPreferences::SettingChanged);
-    for (QCheckBox* box : {ui->checkBoxPieChartIcon, ui->checkBoxRemind})
-        connect(box, &QCheckBox::toggled, this, &DialogPreferences::SettingChanged);
-    connect(ui->doubleSpinBoxThreshold, &QDoubleSpinBox::valueChanged, this, &DialogPreferences::SettingChanged);
-    for (QCheckBox* box : {ui->checkBoxNoTitleBar, ui->checkBoxMonoColor, ui->checkBoxHideAtStartUp})
-        connect(box, &QCheckBox::toggled, this, &DialogPreferences::SettingChanged);
-    connect(ui->comboBoxFrequency, &QComboBox::currentIndexChanged, this, &DialogPreferences::SettingChanged);
+    for (const auto& [key, control] : controls)
+        control.ConnectChanges(this, [this] { emit SettingChanged(); });
 
     // A window without buttons still closes the usual ways.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -50,19 +54,8 @@ void DialogPreferences::SetSettings(const SettingsMap& settings)
     for (QWidget* widget : findChildren<QWidget*>())
         blockers.emplace_back(widget);
 
-    ui->checkBoxAutoHide->setChecked(settings.value(SettingsKey::AutoHide).toBool());
-    ui->checkBoxAutoLaunch->setChecked(settings.value(SettingsKey::AutoLaunch).toBool());
-    ui->checkBoxStayOnTop->setChecked(settings.value(SettingsKey::StayOnTop).toBool());
-    const bool classic = settings.value(SettingsKey::WindowStyle).toInt() == 0;
-    ui->radioButtonStyleClassic->setChecked(classic);
-    ui->radioButtonStyleDark->setChecked(!classic);
-    ui->checkBoxPieChartIcon->setChecked(settings.value(SettingsKey::PieChartIcon).toBool());
-    ui->checkBoxMonoColor->setChecked(settings.value(SettingsKey::MonoColor).toBool());
-    ui->checkBoxRemind->setChecked(settings.value(SettingsKey::Remind).toBool());
-    ui->doubleSpinBoxThreshold->setValue(settings.value(SettingsKey::RemindThreshold).toDouble());
-    ui->checkBoxNoTitleBar->setChecked(settings.value(SettingsKey::NoTitleBar).toBool());
-    ui->checkBoxHideAtStartUp->setChecked(settings.value(SettingsKey::HideAtStartUp).toBool());
-    ui->comboBoxFrequency->setCurrentIndex(settings.value(SettingsKey::UpdateFrequency).toInt() != 0 ? 1 : 0);
+    for (const auto& [key, control] : controls)
+        control.Show(settings.value(key));
 
     // Blocked signals leave the form's own connections silent too.
     ui->doubleSpinBoxThreshold->setEnabled(ui->checkBoxRemind->isChecked());
@@ -78,17 +71,13 @@ void DialogPreferences::closeEvent(QCloseEvent* event)
 
 SettingsMap DialogPreferences::GetSettings() const
 {
+    // Stored in the table's types, whatever a control gives.
     SettingsMap settings;
-    settings.insert(SettingsKey::AutoHide, ui->checkBoxAutoHide->isChecked());
-    settings.insert(SettingsKey::AutoLaunch, ui->checkBoxAutoLaunch->isChecked());
-    settings.insert(SettingsKey::StayOnTop, ui->checkBoxStayOnTop->isChecked());
-    settings.insert(SettingsKey::WindowStyle, ui->radioButtonStyleClassic->isChecked() ? 0 : 1);
-    settings.insert(SettingsKey::PieChartIcon, ui->checkBoxPieChartIcon->isChecked());
-    settings.insert(SettingsKey::MonoColor, ui->checkBoxMonoColor->isChecked());
-    settings.insert(SettingsKey::Remind, ui->checkBoxRemind->isChecked());
-    settings.insert(SettingsKey::RemindThreshold, ui->doubleSpinBoxThreshold->value());
-    settings.insert(SettingsKey::NoTitleBar, ui->checkBoxNoTitleBar->isChecked());
-    settings.insert(SettingsKey::HideAtStartUp, ui->checkBoxHideAtStartUp->isChecked());
-    settings.insert(SettingsKey::UpdateFrequency, ui->comboBoxFrequency->currentIndex());
+    for (const PreferenceRow& preference : PreferenceTable()) {
+        for (const auto& [key, control] : controls) {
+            if (key == preference.key)
+                settings.insert(key, preference.Read(control.Read()));
+        }
+    }
     return settings;
 }

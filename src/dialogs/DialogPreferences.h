@@ -1,10 +1,13 @@
 #pragma once
 
-#include "app/SettingsStore.h"
+#include "dialogs/PreferenceControl.h"
+#include "settings/PreferenceTable.h"
 
 #include <QFrame>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Ui_DialogPreferences;
 
@@ -20,7 +23,7 @@ public:
 
     // Shows the preferences without a word to the owner, who already has them.
     void SetSettings(const SettingsMap& settings);
-    // All eleven preferences as the controls show them.
+    // Every preference of the table as the controls show it.
     SettingsMap GetSettings() const;
 
 signals:
@@ -31,4 +34,6 @@ protected:
 
 private:
     std::unique_ptr<Ui_DialogPreferences> ui;
+    // Each preference's key and its controls.
+    std::vector<std::pair<QString, PreferenceControl>> controls;
 };

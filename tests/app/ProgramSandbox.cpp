@@ -1,7 +1,7 @@
 #include "ProgramSandbox.h"
 #include "MountNamespaceProbe.h"
-#include "app/SettingsKeys.h"
 #include "freeing/RunCounterKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "RunningApp.h"
 #include "app/MainWindowFlags.h"
 #include "app/MyApp.h"
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
 #include "FakeResource.h"
 #include "dialogs/DialogPreferences.h"

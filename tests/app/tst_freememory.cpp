@@ -2,9 +2,9 @@
 #include "ModalWatcher.h"
 #include "ToolProbe.h"
 #include "app/MyApp.h"
-#include "app/SettingsKeys.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
+#include "settings/SettingsKeys.h"
 
 #include <QFile>
 #include <QLabel>

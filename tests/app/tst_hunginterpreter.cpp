@@ -1,7 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProcessProbe.h"
 #include "ProgramSandbox.h"
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

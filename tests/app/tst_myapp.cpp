@@ -1,8 +1,8 @@
 #include "FakeResource.h"
 #include "MyAppTest.h"
 #include "app/MyApp.h"
-#include "app/SettingsKeys.h"
 #include "mainwindow/MainDialog.h"
+#include "settings/SettingsKeys.h"
 
 #include <QAction>
 #include <QFile>

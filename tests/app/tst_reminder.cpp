@@ -2,12 +2,12 @@
 #include "RunningApp.h"
 #include "app/MyApp.h"
 #include "app/Reminder.h"
-#include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
-#include "app/SettingsKeys.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "ProgramSandbox.h"
 #include "TrayHost.h"
 #include "WaylandCompositor.h"
-#include "app/SettingsKeys.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

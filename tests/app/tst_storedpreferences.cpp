@@ -1,6 +1,6 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDebug>
 #include <QFile>

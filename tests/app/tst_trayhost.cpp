@@ -1,7 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "TrayHost.h"
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QFile>
 #include <QGuiApplication>

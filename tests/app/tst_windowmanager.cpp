@@ -3,10 +3,10 @@
 #include "RunningApp.h"
 #include "WindowManager.h"
 #include "app/MyApp.h"
-#include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
 #include "mainwindow/MainDialog.h"
 #include "platform/Global.h"
+#include "settings/SettingsKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "WindowManager.h"
-#include "app/SettingsKeys.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QSettings>
 #include <QTest>

@@ -1,6 +1,7 @@
 #include "AccessibleTree.h"
-#include "app/SettingsKeys.h"
 #include "dialogs/DialogPreferences.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,6 +86,8 @@ private slots:
     void closingOnlyHides();
     void roundTrip_data();
     void roundTrip();
+    void eachPreferenceHasControlsOfItsOwn_data();
+    void eachPreferenceHasControlsOfItsOwn();
     void firstRunShowsTheDefaults();
     void emptyMapShowsNothingChosen();
     void setSettingsIsSilent();
@@ -209,6 +212,31 @@ void TestDialogPreferences::roundTrip()
     // The window shows what it gives back, so a second pass changes nothing.
     window->SetSettings(window->GetSettings());
     QCOMPARE(window->GetSettings(), expected);
+}
+
+void TestDialogPreferences::eachPreferenceHasControlsOfItsOwn_data()
+{
+    QTest::addColumn<SettingsMap>("given");
+
+    SettingsMap nothingChosen;
+    for (const PreferenceRow& preference : PreferenceTable())
+        nothingChosen.insert(preference.key, QVariant(QMetaType(preference.type)));
+    for (const PreferenceRow& preference : PreferenceTable()) {
+        const QVariant chosen = preference.type == QMetaType::Bool  ? QVariant(true)
+                                : preference.type == QMetaType::Int ? QVariant(1)
+                                                                    : QVariant(42.5);
+        QTest::newRow(qPrintable(preference.key)) << With(nothingChosen, preference.key, chosen);
+    }
+}
+
+// One preference chosen, the others not: it comes back alone and in its
+// type, so no preference lacks controls or shares another's.
+void TestDialogPreferences::eachPreferenceHasControlsOfItsOwn()
+{
+    QFETCH(SettingsMap, given);
+    window->SetSettings(given);
+    const QString mismatch = Mismatch(window->GetSettings(), given);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestDialogPreferences::firstRunShowsTheDefaults()

@@ -1,9 +1,9 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "SocketProbe.h"
-#include "app/SettingsKeys.h"
 #include "instance/InstanceConnection.h"
 #include "instance/InstanceSocket.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "CleanRoot.h"
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FakeResource.h"
 #include "MyAppTest.h"
 #include "app/MyApp.h"
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
 #include "tray/TrayMenu.h"
 #include "dialogs/DialogAbout.h"

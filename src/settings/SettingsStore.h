@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-#include <QVariant>
+#include "settings/PreferenceTable.h"
 
-// The user's preferences, stored whole under "Application/Settings".
-using SettingsMap = QMap<QString, QVariant>;
+#include <QString>
 
 namespace SettingsStore {
 
@@ -14,6 +11,7 @@ namespace SettingsStore {
 SettingsMap Load();
 
 // Adds the default of every preference the map lacks; "MonoColor" has none.
+// A key that is there keeps its value, whatever its type.
 void FillDefaults(SettingsMap& settings);
 
 void Save(const SettingsMap& settings);
@@ -27,6 +25,6 @@ QString FilePath();
 // as empty and never written. A pipe would hang every read, a folder in the
 // lock's place or a held lock every write, and a link to a device would be
 // replaced by a file. Called before anything reads them.
-void KeepToAPlainFile();
+void StoreNowhereUnlessUsable();
 
 }

@@ -1,6 +1,6 @@
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
-#include "app/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <sys/stat.h>
-#include <utility>
 
 namespace {
 
@@ -59,21 +58,9 @@ SettingsMap SettingsStore::Load()
 
 void SettingsStore::FillDefaults(SettingsMap& settings)
 {
-    static const std::pair<QString, QVariant> defaults[] = {
-        {SettingsKey::AutoLaunch, false},
-        {SettingsKey::StayOnTop, true},
-        {SettingsKey::AutoHide, false},
-        {SettingsKey::HideAtStartUp, false},
-        {SettingsKey::WindowStyle, 0},
-        {SettingsKey::PieChartIcon, true},
-        {SettingsKey::Remind, false},
-        {SettingsKey::RemindThreshold, 1.0},
-        {SettingsKey::NoTitleBar, false},
-        {SettingsKey::UpdateFrequency, 0},
-    };
-    for (const auto& [key, value] : defaults) {
-        if (!settings.contains(key))
-            settings.insert(key, value);
+    for (const PreferenceRow& preference : PreferenceTable()) {
+        if (preference.byDefault.isValid() && !settings.contains(preference.key))
+            settings.insert(preference.key, preference.byDefault);
     }
 }
 
@@ -89,7 +76,7 @@ QString SettingsStore::FilePath()
                           + QCoreApplication::applicationName() + QStringLiteral(".conf"));
 }
 
-void SettingsStore::KeepToAPlainFile()
+void SettingsStore::StoreNowhereUnlessUsable()
 {
     const QString file = FilePath();
     // The organisation's file beside the program's folder is read too.

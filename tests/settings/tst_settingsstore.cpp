@@ -1,5 +1,5 @@
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <QSettings>
 #include <QStandardPaths>
