@@ -2,6 +2,7 @@
 
 #include "ui_MainDialog.h"
 
+#include "freeing/FeedbackRequest.h"
 #include "freeing/FreeMemoryFlow.h"
 #include "freeing/NothingFreedReason.h"
 #include "freeing/PendingCountUp.h"
@@ -19,7 +20,6 @@
 #include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
@@ -27,7 +27,6 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOption>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -321,24 +320,7 @@ void MainDialog::SetAutoHide(bool b)
 
 void MainDialog::RemindFeedback()
 {
-    QSettings settings;
-    if (settings.value(RunCounterKey::Feedback, false).toBool())
-        return;
-    // Asked once, whatever the answer: a cancelled request counts as made.
-    settings.setValue(RunCounterKey::Feedback, true);
-    settings.sync();
-
-    QMessageBox box;
-    box.setIconPixmap(Global::ReadPng(QStringLiteral(":/app96.png")));
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setText(QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly leave a "
-                               "feedback for Kestrova? Your feedback will be greatly appreciated."));
-    box.setWindowTitle(QStringLiteral("Feedback"));
-    // Below a window that stays on top, the modal box would block it unseen.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (box.exec() == QMessageBox::Ok)
-        QDesktopServices::openUrl(QUrl(QStringLiteral(KESTROVA_STORE_URL)));
+    RequestFeedbackOnce(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void MainDialog::ShowWait()
