@@ -13,6 +13,7 @@
 // once its thread has ended they are one value, shown in one place.
 struct RunOutcome
 {
+    // Said only of a run that gave nothing back; Unknown for any other.
     ToolReport report = ToolReport::Unknown;
     std::optional<ToolFailure> failure;
     bool bTerminated = false;
