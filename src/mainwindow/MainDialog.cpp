@@ -2,13 +2,13 @@
 
 #include "ui_MainDialog.h"
 
-#include "freeing/CountUp.h"
-#include "freeing/DialogWarning.h"
+#include "freeing/FeedbackRequest.h"
+#include "freeing/FreeMemoryFlow.h"
 #include "freeing/NothingFreedReason.h"
 #include "freeing/PendingCountUp.h"
 #include "freeing/RunCounterKeys.h"
+#include "freeing/RunOutcome.h"
 #include "freeing/ToolFailure.h"
-#include "freeing/WorkerThread.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
@@ -20,7 +20,6 @@
 #include "stats/StatsMap.h"
 #include "stats/StatsReader.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
@@ -28,7 +27,6 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOption>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -40,16 +38,9 @@ constexpr qint64 UnreportedBytes = 0x51EB85;
 constexpr int FastInterval = 2000;
 constexpr int SlowInterval = 5000;
 
-constexpr int AbortInterval = 50000;
-constexpr int ResetInterval = 15000;
-constexpr int HideInterval = 1000;
-
-// Past these counts of recorded starts and ended runs the user is asked,
-// once, for feedback.
+// Past this count of recorded starts the user is asked, once, for feedback.
 constexpr qlonglong StartsBeforeFeedback = 15;
-constexpr qlonglong RunsBeforeFeedback = 20;
 constexpr int FeedbackDelayAfterStart = 2000;
-constexpr int FeedbackDelayAfterRun = 1000;
 
 }
 
@@ -80,8 +71,14 @@ MainDialog::MainDialog(QWidget* parent)
                            ui->labelTotal})
         new SteadyFigureWidth(figure);
 
-    worker = new WorkerThread(this);
-    ConnectWorker();
+    flow = new FreeMemoryFlow(
+        this,
+        [this]() -> const StatsMap& {
+            UpdateStats(false);
+            return stats;
+        },
+        QSettings().value(MainWindowKey::Warning, false).toBool());
+    ConnectFlow();
 
     connect(&timerUpdate, &QTimer::timeout, this, &MainDialog::OnTimeOut);
     timerUpdate.start(FastInterval);
@@ -94,14 +91,6 @@ MainDialog::MainDialog(QWidget* parent)
     // told of it has been handled, by Qt as well.
     connect(new SelectionOwnerWatch(Global::CompositorSelection, this), &SelectionOwnerWatch::Changed, this,
             &MainDialog::FollowCompositor, Qt::QueuedConnection);
-
-    timerAbort.setInterval(AbortInterval);
-    timerHide.setInterval(HideInterval);
-    timerHide.setSingleShot(true);
-    timerReset.setInterval(ResetInterval);
-    connect(&timerAbort, &QTimer::timeout, this, &MainDialog::Abort);
-    connect(&timerReset, &QTimer::timeout, this, &MainDialog::Reset);
-    connect(&timerHide, &QTimer::timeout, this, &QWidget::hide);
 }
 
 MainDialog::~MainDialog()
@@ -114,7 +103,7 @@ MainDialog::~MainDialog()
 void MainDialog::SaveState() const
 {
     QSettings settings;
-    settings.setValue(MainWindowKey::Warning, bNoWarning);
+    settings.setValue(MainWindowKey::Warning, flow->NoWarning());
     // Wayland places windows itself and tells no client where: the position
     // of the last X11 session is kept for the next.
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
@@ -123,9 +112,7 @@ void MainDialog::SaveState() const
 
 void MainDialog::RestoreState()
 {
-    QSettings settings;
-    bNoWarning = settings.value(MainWindowKey::Warning, false).toBool();
-    const QPoint position = settings.value(MainWindowKey::Position).toPoint();
+    const QPoint position = QSettings().value(MainWindowKey::Position).toPoint();
     // A position from a monitor that is gone, or from a damaged file, would
     // put the window where nobody can reach it.
     if (position.x() != 0 || position.y() != 0)
@@ -152,20 +139,13 @@ void MainDialog::setVisible(bool visible)
         PlaceFrameOnceFramed(this, framePosition);
 }
 
-void MainDialog::ConnectWorker()
+void MainDialog::ConnectFlow()
 {
-    connect(worker, &QThread::finished, this, &MainDialog::OnFinished, Qt::QueuedConnection);
-    connect(worker, &WorkerThread::terminated, this, &MainDialog::OnTerminated);
-    connect(worker, &WorkerThread::Failed, this, &MainDialog::OnFailed);
-    connect(worker, &WorkerThread::NothingFreed, this, &MainDialog::NoteNothingFreed);
-}
-
-void MainDialog::NoteNothingFreed(ToolReport report)
-{
-    if (runState != RunState::Running)
-        return;
-    runState = RunState::NothingFreed;
-    nothingFreedReport = report;
+    connect(flow, &FreeMemoryFlow::RunStarted, this, &MainDialog::ShowWait);
+    connect(flow, &FreeMemoryFlow::RunEnded, this, &MainDialog::ShowOutcome);
+    connect(flow, &FreeMemoryFlow::ResultCleared, ui->widgetResult, &QWidget::hide);
+    connect(flow, &FreeMemoryFlow::HideWindow, this, &QWidget::hide);
+    connect(flow, &FreeMemoryFlow::FeedbackDue, this, &MainDialog::RemindFeedback);
 }
 
 void MainDialog::SetStyle(int style)
@@ -226,7 +206,7 @@ void MainDialog::SetTranslucent(bool translucent)
 
 void MainDialog::OnTimeOut()
 {
-    if (!worker->isRunning())
+    if (!flow->IsRunning())
         UpdateStats(false);
 }
 
@@ -305,84 +285,76 @@ QPixmap MainDialog::CreatePieChart() const
 
 void MainDialog::OnFreeMem()
 {
-    // The menu's request may come while a run, or the warning before it, is
-    // under way: that run goes on undisturbed.
-    if (runState != RunState::Idle)
-        return;
-    runState = RunState::Running;
-    nothingFreedReport = ToolReport::Unknown;
-    timerAbort.stop();
-    timerHide.stop();
+    flow->OnFreeMem();
+}
 
-    if (!bNoWarning && !bWarned) {
-        DialogWarning warning(this);
-        warning.exec();
-        bNoWarning = warning.GetShowNoWarning();
-        bWarned = true;
-    }
+void MainDialog::OnFinished()
+{
+    flow->OnFinished();
+}
 
-    UpdateStats(false);
+void MainDialog::OnTerminated()
+{
+    flow->OnTerminated();
+}
+
+void MainDialog::OnFailed(const ToolFailure& failure)
+{
+    flow->OnFailed(failure);
+}
+
+void MainDialog::Abort()
+{
+    flow->Abort();
+}
+
+void MainDialog::Reset()
+{
+    flow->Reset();
+}
+
+void MainDialog::SetAutoHide(bool b)
+{
+    flow->SetAutoHide(b);
+}
+
+void MainDialog::RemindFeedback()
+{
+    RequestFeedbackOnce(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void MainDialog::ShowWait()
+{
     ui->widgetResult->hide();
     // Started first, the movie has its first frame when the label is laid
     // out, so the window takes the wait's height in one step.
     if (movieWait)
         movieWait->start();
     ui->labelWait->show();
-    freeBefore = stats.value(StatsKey::Free).toLongLong();
-    worker->Start(freeBefore, stats.value(StatsKey::Inactive).toLongLong());
     ui->pushButtonGo->setEnabled(false);
-    timerAbort.start();
 }
 
-void MainDialog::OnFinished()
+// A run that was aborted, failed or gave nothing back ends in why it freed
+// nothing, or in "N/A" when the tool did not say, never in an amount.
+void MainDialog::ShowOutcome(const RunOutcome& outcome)
 {
-    timerReset.stop();
-    timerHide.stop();
     GiveButtonBack();
-    UpdateStats(false);
-    if (runState == RunState::NothingFreed) {
-        const QString reason = NothingFreedReason::Of(nothingFreedReport);
-        ShowReturned(reason.isEmpty() ? tr("N/A") : reason, !reason.isEmpty());
-    } else {
-        const qint64 freed = stats.value(StatsKey::Free).toLongLong() - freeBefore;
-        ShowReturned(FormatSizeString(qMax<qint64>(freed, 0)), false);
-    }
+    if (outcome.ToolFreedNothing())
+        ShowReturned(NothingFreedReason::Of(outcome.report), true);
+    else if (outcome.CutShort())
+        ShowReturned(tr("N/A"), false);
+    else
+        ShowReturned(FormatSizeString(outcome.freedBytes), false);
     ShowResult();
-    if (bAutoHide)
-        timerHide.start();
-    timerReset.start();
-    runState = RunState::Idle;
-
-    if (CountUp(RunCounterKey::ExecCount) > RunsBeforeFeedback)
-        QTimer::singleShot(FeedbackDelayAfterRun, this, &MainDialog::RemindFeedback);
+    // The box is modal: opened from here it would hold up the rest of the
+    // run's end, its count among it, until the user closed it. The result
+    // stays shown behind it.
+    if (const std::optional<ToolFailure> failure = outcome.failure)
+        QMetaObject::invokeMethod(this, [this, reason = *failure] { ShowFailure(reason); }, Qt::QueuedConnection);
 }
 
-void MainDialog::OnTerminated()
+void MainDialog::ShowFailure(const ToolFailure& failure)
 {
-    timerReset.stop();
-    timerHide.stop();
-    GiveButtonBack();
-    qDebug("terminated");
-    ShowReturned(tr("N/A"), false);
-    ShowResult();
-    runState = RunState::NothingFreed;
-
-    // An aborted worker is never started again.
-    worker->deleteLater();
-    worker = new WorkerThread(this);
-    ConnectWorker();
-
-    if (bAutoHide)
-        timerHide.start();
-    timerReset.start();
-}
-
-void MainDialog::OnFailed(const ToolFailure& failure)
-{
-    qDebug("Failed");
-    // The box is modal; the run's end is shown behind it meanwhile, as
-    // nothing freed without a reason of the tool's: the box gives it.
-    NoteNothingFreed(ToolReport::Unknown);
     QMessageBox box(QMessageBox::Warning, tr("Failed"), tr("Failed to free memory."), QMessageBox::Ok, this);
     box.setInformativeText(failure.Reason());
     // Qt wraps the reason at the width of the short text above it; it is
@@ -423,47 +395,6 @@ void MainDialog::ShowResult()
     ui->widgetResult->show();
     if (movieWait)
         movieWait->stop();
-}
-
-void MainDialog::SetAutoHide(bool b)
-{
-    bAutoHide = b;
-    timerHide.stop();
-}
-
-void MainDialog::RemindFeedback()
-{
-    QSettings settings;
-    if (settings.value(RunCounterKey::Feedback, false).toBool())
-        return;
-    // Asked once, whatever the answer: a cancelled request counts as made.
-    settings.setValue(RunCounterKey::Feedback, true);
-    settings.sync();
-
-    QMessageBox box;
-    box.setIconPixmap(Global::ReadPng(QStringLiteral(":/app96.png")));
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setText(QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly leave a "
-                               "feedback for Kestrova? Your feedback will be greatly appreciated."));
-    box.setWindowTitle(QStringLiteral("Feedback"));
-    // Below a window that stays on top, the modal box would block it unseen.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (box.exec() == QMessageBox::Ok)
-        QDesktopServices::openUrl(QUrl(QStringLiteral(KESTROVA_STORE_URL)));
-}
-
-void MainDialog::Abort()
-{
-    timerAbort.stop();
-    if (worker->isRunning())
-        worker->Abort();
-}
-
-void MainDialog::Reset()
-{
-    timerReset.stop();
-    ui->widgetResult->hide();
 }
 
 bool MainDialog::IsFrameless() const

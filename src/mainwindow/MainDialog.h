@@ -1,6 +1,5 @@
 #pragma once
 
-#include "freeing/ToolReport.h"
 #include "stats/StatsMap.h"
 
 #include <QFrame>
@@ -9,10 +8,11 @@
 #include <QRectF>
 #include <QTimer>
 
+class FreeMemoryFlow;
 class QMovie;
 class ToolFailure;
 class Ui_MainDialog;
-class WorkerThread;
+struct RunOutcome;
 
 // The main window: the memory figures as text and as a pie chart, movable by
 // dragging anywhere inside it, with a close circle while it has no title bar,
@@ -36,6 +36,9 @@ signals:
     void StatsUpdated(const StatsMap& stats);
 
 public slots:
+    // The ways into a freeing run (OnFreeMem to OnFailed, SetAutoHide, Abort
+    // and Reset) hand their work on to the flow of the run, which says by its
+    // signals what the window shows.
     void OnFreeMem();
     void OnFinished();
     void OnTerminated();
@@ -60,16 +63,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // From a request to the end of its run. A run that was aborted, failed
-    // or gave nothing back ends in why it freed nothing, or in "N/A" when
-    // the tool did not say, never in an amount.
-    enum class RunState { Idle, Running, NothingFreed };
-
     QPixmap CreatePieChart() const;
     bool IsFrameless() const;
     void RestoreState();
-    void ConnectWorker();
-    void NoteNothingFreed(ToolReport report);
+    void ConnectFlow();
+    void ShowWait();
+    void ShowOutcome(const RunOutcome& outcome);
+    void ShowFailure(const ToolFailure& failure);
     void GiveButtonBack();
     void ShowReturned(const QString& text, bool bReason);
     void ShowResult();
@@ -78,22 +78,13 @@ private:
     void SetTranslucent(bool translucent);
 
     Ui_MainDialog* ui;
-    WorkerThread* worker;
     StatsMap stats;
-    qint64 freeBefore = 0;
-    bool bNoWarning = false;
-    bool bWarned = false;
+    FreeMemoryFlow* flow;
     QPoint dragOffset;
-    bool bAutoHide = false;
     QRectF closeRect{4.0, 4.0, 14.0, 14.0};
     bool bHover = false;
-    QTimer timerAbort;
-    QTimer timerReset;
-    QTimer timerHide;
     QTimer timerUpdate;
     QMovie* movieWait = nullptr;
-    RunState runState = RunState::Idle;
-    ToolReport nothingFreedReport = ToolReport::Unknown;
     // What the chart on the label was drawn from.
     QList<int> chartSpans;
     qreal chartRatio = 0;
