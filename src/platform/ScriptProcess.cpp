@@ -1,5 +1,6 @@
 #include "platform/ScriptProcess.h"
 
+#include "common/StarterVariable.h"
 #include "platform/StartChild.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ int NullDevice()
 // entry it once handed out, so each outlives the start.
 std::vector<char*> EnvironmentWithStarter()
 {
-    static const std::string prefix = std::string(ScriptProcess::StarterVariable) + '=';
+    static const std::string prefix = std::string(StarterVariable) + '=';
     static const std::string ours = prefix + std::to_string(::getpid());
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry) {

@@ -22,10 +22,6 @@ class ScriptProcess : public QObject
 public:
     enum class Channel { None, StandardOutput, StandardError };
 
-    // The variable that tells the interpreter which process started it, so
-    // that it can notice that this one died before it could tie itself to it.
-    static constexpr const char* StarterVariable = "KESTROVA_INTERPRETER_STARTER";
-
     explicit ScriptProcess(QObject* parent);
     ~ScriptProcess() override;
 
