@@ -1,7 +1,7 @@
 #include "freeing/WorkerThread.h"
 
 #include "freeing/ToolReport.h"
-#include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 #include "stats/SaturatingSum.h"
 
 #include <QFileInfo>

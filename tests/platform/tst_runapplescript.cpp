@@ -2,6 +2,8 @@
 #include "ProcessProbe.h"
 #include "common/StarterVariable.h"
 #include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
+#include "platform/RunAppleScriptToEnd.h"
 #include "platform/ScriptProcess.h"
 #include "stats/StatsReader.h"
 
