@@ -116,7 +116,7 @@ MainDialog::~MainDialog()
 void MainDialog::SaveState() const
 {
     QSettings settings;
-    settings.setValue(MainWindowKey::Warning, bNoWarning);
+    settings.setValue(MainWindowKey::NoWarning, bNoWarning);
     // Wayland places windows itself and tells no client where: the position
     // of the last X11 session is kept for the next.
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
@@ -126,7 +126,7 @@ void MainDialog::SaveState() const
 void MainDialog::RestoreState()
 {
     QSettings settings;
-    bNoWarning = settings.value(MainWindowKey::Warning, false).toBool();
+    bNoWarning = settings.value(MainWindowKey::NoWarning, false).toBool();
     const QPoint position = settings.value(MainWindowKey::Position).toPoint();
     // A position from a monitor that is gone, or from a damaged file, would
     // put the window where nobody can reach it.

@@ -171,7 +171,7 @@ void TestFreeFlow::init()
     starts = scratch->filePath(QStringLiteral("starts"));
     QSettings().clear();
     // Most cases are about the run, not the warning before it.
-    QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(MainWindowKey::NoWarning, true);
     QVERIFY(WriteResource(QStringLiteral("report"), Report(250000)));
     QVERIFY(WriteResource(QStringLiteral("report.after"), Report(500000)));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, EndingTool)));
@@ -186,7 +186,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
 {
     QFETCH(QString, closedBy);
     QFETCH(bool, ticked);
-    QSettings().remove(MainWindowKey::Warning);
+    QSettings().remove(MainWindowKey::NoWarning);
 
     ModalWatcher watcher([&](QWidget* dialog) {
         dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"))->setChecked(ticked);
@@ -203,7 +203,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
         WaitForEndedRuns(2);
         QCOMPARE(watcher.shown.size(), 1);
     }
-    QCOMPARE(QSettings().value(MainWindowKey::Warning).toBool(), ticked);
+    QCOMPARE(QSettings().value(MainWindowKey::NoWarning).toBool(), ticked);
 
     // After a restart it comes back unless it was ticked.
     MainDialog window;
@@ -648,7 +648,7 @@ void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
 
 void TestFreeFlow::requestDuringARunLeavesItAlone()
 {
-    QSettings().remove(MainWindowKey::Warning);
+    QSettings().remove(MainWindowKey::NoWarning);
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
     MainDialog window;
     // A request from the menu while the warning is still open.
