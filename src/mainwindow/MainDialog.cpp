@@ -188,13 +188,13 @@ void MainDialog::SetStyle(int style)
     if (ui->labelWait->isVisible())
         movieWait->start();
 
-    darkStyle = style != 0;
+    bDarkStyle = style != 0;
     FollowCompositor();
 }
 
 void MainDialog::FollowCompositor()
 {
-    SetTranslucent(darkStyle && Global::CompositorRunning());
+    SetTranslucent(bDarkStyle && Global::CompositorRunning());
 }
 
 // Without a compositor an alpha channel would only show what lay under the
@@ -405,12 +405,12 @@ void MainDialog::GiveButtonBack()
     ui->pushButtonGo->setFocus(Qt::OtherFocusReason);
 }
 
-void MainDialog::ShowReturned(const QString& text, bool bReason)
+void MainDialog::ShowReturned(const QString& text, bool isReason)
 {
     ui->labelReturned->setText(text);
     // A reason is a few words, too wide for the large type of an amount.
-    if (ui->labelReturned->property("reason").toBool() != bReason) {
-        ui->labelReturned->setProperty("reason", bReason);
+    if (ui->labelReturned->property("reason").toBool() != isReason) {
+        ui->labelReturned->setProperty("reason", isReason);
         ui->labelReturned->style()->unpolish(ui->labelReturned);
         ui->labelReturned->style()->polish(ui->labelReturned);
     }

@@ -38,7 +38,7 @@ public:
     // came first. Of a long output only the tail is kept.
     bool WaitForEnd(QDeadlineTimer deadline);
     QByteArray Output() const { return output; }
-    bool ExitedWithSuccess() const { return reaped && exitedNormally && exitCode == 0; }
+    bool ExitedWithSuccess() const { return bReaped && bExitedNormally && exitCode == 0; }
 
     // Leaves the run to itself: it is reaped when it ends.
     void LetRunOn();
@@ -62,8 +62,8 @@ private:
     pid_t pid = -1;
     int processFd = -1;
     int outputFd = -1;
-    bool reaped = false;
-    bool exitedNormally = false;
+    bool bReaped = false;
+    bool bExitedNormally = false;
     int exitCode = -1;
     QByteArray output;
     QSocketNotifier* endNotifier = nullptr;

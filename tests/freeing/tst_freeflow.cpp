@@ -366,13 +366,13 @@ void TestFreeFlow::failureSaysWhy()
     }
     QString text;
     QString informative;
-    bool bOneLine = false;
+    bool oneLine = false;
     ModalWatcher watcher([&](QWidget* box) {
         text = qobject_cast<QMessageBox*>(box)->text();
         informative = qobject_cast<QMessageBox*>(box)->informativeText();
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == informative)
-                bOneLine = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(informative);
+                oneLine = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(informative);
         }
         PressButton(box, QMessageBox::Ok);
     });
@@ -382,7 +382,7 @@ void TestFreeFlow::failureSaysWhy()
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     QCOMPARE(text, QStringLiteral("Failed to free memory."));
     QCOMPARE(informative, reason);
-    QVERIFY(bOneLine);
+    QVERIFY(oneLine);
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
 }
