@@ -3,6 +3,7 @@
 // cheapest comparable child process: a shell that prints /proc/meminfo.
 
 #include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 #include "ShellRunner.h"
 #include "common/DescriptorIo.h"
 #include "common/ErrorText.h"
+#include "common/StarterVariable.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -148,9 +149,6 @@ static int Run(const AppleScriptStatement* statement)
     }
     return RunDoShellScript(statement);
 }
-
-// Named the same in the program that starts us.
-static const char StarterVariable[] = "KESTROVA_INTERPRETER_STARTER";
 
 static void EndOurGroup(int signal)
 {

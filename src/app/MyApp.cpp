@@ -11,6 +11,7 @@
 #include "mainwindow/MainDialog.h"
 #include "platform/AfterFirstPicture.h"
 #include "platform/Global.h"
+#include "platform/ReadPng.h"
 #include "settings/PreferenceTable.h"
 #include "settings/SettingsKeys.h"
 #include "stats/StatsMap.h"

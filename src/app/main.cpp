@@ -1,6 +1,6 @@
 #include "app/MessageOutput.h"
 #include "app/MyApp.h"
-#include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "ui_DialogAbout.h"
 
 #include "platform/Global.h"
+#include "platform/ReadPng.h"
 
 #include <QDesktopServices>
 #include <QUrl>

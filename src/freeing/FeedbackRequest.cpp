@@ -1,7 +1,7 @@
 #include "freeing/FeedbackRequest.h"
 
 #include "freeing/RunCounterKeys.h"
-#include "platform/Global.h"
+#include "platform/ReadPng.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

@@ -19,12 +19,12 @@ constexpr int FeedbackDelayAfterRun = 1000;
 
 }
 
-FreeMemoryFlow::FreeMemoryFlow(QWidget* parentWindow, Sampler sampler, bool bNoWarningStored)
+FreeMemoryFlow::FreeMemoryFlow(QWidget* parentWindow, Sampler sampler, bool noWarningStored)
     : QObject(parentWindow)
     , window(parentWindow)
     , sampleAgain(std::move(sampler))
     , worker(new WorkerThread(this))
-    , bNoWarning(bNoWarningStored)
+    , bNoWarning(noWarningStored)
 {
     ConnectWorker();
 

@@ -26,9 +26,9 @@ public:
     // Takes a fresh sample and gives back the figures it read.
     using Sampler = std::function<const StatsMap&()>;
 
-    // A child of window, which also parents the warning. bNoWarning: the
+    // A child of window, which also parents the warning. noWarning: the
     // user asked never to see the warning again.
-    FreeMemoryFlow(QWidget* window, Sampler sampleAgain, bool bNoWarning);
+    FreeMemoryFlow(QWidget* window, Sampler sampleAgain, bool noWarning);
 
     // The tool runs: a sample then would compete with it.
     bool IsRunning() const;

@@ -21,8 +21,8 @@ PendingCountUp::~PendingCountUp()
 
 void PendingCountUp::Write()
 {
-    if (written)
+    if (bWritten)
         return;
-    written = true;
+    bWritten = true;
     QSettings().setValue(key, NextCount(before));
 }

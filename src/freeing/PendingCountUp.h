@@ -26,5 +26,5 @@ private:
 
     QString key;
     qlonglong before = 0;
-    bool written = false;
+    bool bWritten = false;
 };

@@ -1,10 +1,10 @@
 #include "freeing/WorkerThread.h"
 
 #include "freeing/ToolReport.h"
+#include "platform/ResourcesFolder.h"
 #include "stats/SaturatingSum.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QProcess>
 
@@ -81,11 +81,10 @@ QString WorkerThread::ToolArgument(qlonglong free, qlonglong inactive)
 
 QString WorkerThread::ToolPath()
 {
-    QDir folder(QCoreApplication::applicationDirPath());
-    folder.cdUp();
+    const QFileInfo resources(Global::ResourcesFolder());
     // Without a Resources folder the tool is looked for one level up.
-    folder.cd(QStringLiteral("Resources"));
-    return folder.absolutePath() + QStringLiteral("/tarnwell");
+    const QString folder = resources.isDir() ? resources.filePath() : resources.path();
+    return folder + QStringLiteral("/tarnwell");
 }
 
 void WorkerThread::Start(qlonglong free, qlonglong inactive)

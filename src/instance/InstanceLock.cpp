@@ -91,7 +91,7 @@ InstanceLock::InstanceLock(const QString& identity)
             serverAddress = older->address;
             return;
         }
-        held = true;
+        bHeld = true;
         if (!place->directory.isEmpty()) {
             // The holder of the lock owns the socket path: whatever is left
             // there belongs to a copy that has died.
@@ -104,7 +104,7 @@ InstanceLock::InstanceLock(const QString& identity)
     }
     // Other users hold every place: the user is better served by a copy that
     // just runs than by none.
-    held = true;
+    bHeld = true;
 }
 
 InstanceLock::~InstanceLock()

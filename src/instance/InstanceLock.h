@@ -19,7 +19,7 @@ public:
 
     // True when this process holds the claim, or when other users hold every
     // place and so there is nothing to claim.
-    bool IsHeld() const { return held; }
+    bool IsHeld() const { return bHeld; }
     // Where the holder listens; -1 when there is nothing to listen on.
     int ListeningSocket() const { return listener; }
     // Where the running copy listens, when another process holds the claim.
@@ -37,7 +37,7 @@ private:
 
     int lockFile = -1;
     int listener = -1;
-    bool held = false;
+    bool bHeld = false;
     QByteArray serverAddress;
     // The socket file this holder bound.
     QByteArray socketPath;

@@ -12,7 +12,9 @@
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
+#include "platform/CompositorRunning.h"
 #include "platform/Global.h"
+#include "platform/ReadPng.h"
 #include "platform/SelectionOwnerWatch.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
@@ -77,7 +79,7 @@ MainDialog::MainDialog(QWidget* parent)
             UpdateStats(false);
             return stats;
         },
-        QSettings().value(MainWindowKey::Warning, false).toBool());
+        QSettings().value(MainWindowKey::NoWarning, false).toBool());
     ConnectFlow();
 
     connect(&timerUpdate, &QTimer::timeout, this, &MainDialog::OnTimeOut);
@@ -103,7 +105,7 @@ MainDialog::~MainDialog()
 void MainDialog::SaveState() const
 {
     QSettings settings;
-    settings.setValue(MainWindowKey::Warning, flow->NoWarning());
+    settings.setValue(MainWindowKey::NoWarning, flow->NoWarning());
     // Wayland places windows itself and tells no client where: the position
     // of the last X11 session is kept for the next.
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
@@ -166,13 +168,13 @@ void MainDialog::SetStyle(int style)
     if (ui->labelWait->isVisible())
         movieWait->start();
 
-    darkStyle = style != 0;
+    bDarkStyle = style != 0;
     FollowCompositor();
 }
 
 void MainDialog::FollowCompositor()
 {
-    SetTranslucent(darkStyle && Global::CompositorRunning());
+    SetTranslucent(bDarkStyle && Global::CompositorRunning());
 }
 
 // Without a compositor an alpha channel would only show what lay under the
@@ -375,12 +377,12 @@ void MainDialog::GiveButtonBack()
     ui->pushButtonGo->setFocus(Qt::OtherFocusReason);
 }
 
-void MainDialog::ShowReturned(const QString& text, bool bReason)
+void MainDialog::ShowReturned(const QString& text, bool isReason)
 {
     ui->labelReturned->setText(text);
     // A reason is a few words, too wide for the large type of an amount.
-    if (ui->labelReturned->property("reason").toBool() != bReason) {
-        ui->labelReturned->setProperty("reason", bReason);
+    if (ui->labelReturned->property("reason").toBool() != isReason) {
+        ui->labelReturned->setProperty("reason", isReason);
         ui->labelReturned->style()->unpolish(ui->labelReturned);
         ui->labelReturned->style()->polish(ui->labelReturned);
     }

@@ -71,7 +71,7 @@ private:
     void ShowOutcome(const RunOutcome& outcome);
     void ShowFailure(const ToolFailure& failure);
     void GiveButtonBack();
-    void ShowReturned(const QString& text, bool bReason);
+    void ShowReturned(const QString& text, bool isReason);
     void ShowResult();
     void NameFigures();
     void FollowCompositor();
@@ -88,5 +88,5 @@ private:
     // What the chart on the label was drawn from.
     QList<int> chartSpans;
     qreal chartRatio = 0;
-    bool darkStyle = false;
+    bool bDarkStyle = false;
 };

@@ -20,16 +20,16 @@ AfterFirstPicture::AfterFirstPicture(QWidget* watched, std::function<void()> toD
 bool AfterFirstPicture::eventFilter(QObject* watched, QEvent* event)
 {
     // Queued, so the painted picture reaches the screen first.
-    if (event->type() == QEvent::Paint && due)
+    if (event->type() == QEvent::Paint && bDue)
         QTimer::singleShot(0, this, &AfterFirstPicture::Run);
     return QObject::eventFilter(watched, event);
 }
 
 void AfterFirstPicture::Run()
 {
-    if (!due)
+    if (!bDue)
         return;
-    due = false;
+    bDue = false;
     window->removeEventFilter(this);
     work();
     deleteLater();

@@ -23,5 +23,5 @@ private:
 
     QWidget* window;
     std::function<void()> work;
-    bool due = true;
+    bool bDue = true;
 };

@@ -1,4 +1,4 @@
-#include "platform/Global.h"
+#include "platform/CompositorRunning.h"
 
 #include "platform/SelectionOwnerWatch.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,6 @@
 #include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
+#include "platform/RunAppleScriptToEnd.h"
 #include "platform/ScriptProcess.h"
 
 #include <QDir>

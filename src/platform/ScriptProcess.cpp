@@ -1,5 +1,6 @@
 #include "platform/ScriptProcess.h"
 
+#include "common/StarterVariable.h"
 #include "platform/StartChild.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ int NullDevice()
 // entry it once handed out, so each outlives the start.
 std::vector<char*> EnvironmentWithStarter()
 {
-    static const std::string prefix = std::string(ScriptProcess::StarterVariable) + '=';
+    static const std::string prefix = std::string(StarterVariable) + '=';
     static const std::string ours = prefix + std::to_string(::getpid());
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -174,7 +175,7 @@ std::optional<QByteArray> ScriptProcess::ReadFirstOutput(QDeadlineTimer deadline
         // thread that waits in it, for as long as it likes.
         if (deadline.hasExpired())
             return std::nullopt;
-        pollfd watched[] = {{outputFd, POLLIN, 0}, {reaped ? -1 : processFd, POLLIN, 0}};
+        pollfd watched[] = {{outputFd, POLLIN, 0}, {bReaped ? -1 : processFd, POLLIN, 0}};
         const int left = MillisecondsLeft(deadline);
         const bool awaitingPause = gotSome && (left < 0 || left >= BurstGapMilliseconds);
         const int ready = ::poll(watched, 2, awaitingPause ? BurstGapMilliseconds : left);
@@ -270,7 +271,7 @@ bool ScriptProcess::ReadAvailable(qsizetype most)
 
 bool ScriptProcess::Reap()
 {
-    if (reaped || pid <= 0)
+    if (bReaped || pid <= 0)
         return true;
     siginfo_t info {};
     int result;
@@ -279,8 +280,8 @@ bool ScriptProcess::Reap()
     while (result < 0 && errno == EINTR);
     if (result == 0 && info.si_pid == 0)
         return false;
-    reaped = true;
-    exitedNormally = result == 0 && info.si_code == CLD_EXITED;
+    bReaped = true;
+    bExitedNormally = result == 0 && info.si_code == CLD_EXITED;
     exitCode = info.si_status;
     if (endNotifier)
         endNotifier->setEnabled(false);
@@ -303,7 +304,7 @@ bool ScriptProcess::AwaitEnd(int milliseconds)
 // Only while the run is not reaped is its process group surely still its own.
 void ScriptProcess::KillGroup()
 {
-    if (reaped || pid <= 0)
+    if (bReaped || pid <= 0)
         return;
     if (::kill(-pid, SIGKILL) != 0)
         ::kill(pid, SIGKILL);

@@ -22,10 +22,6 @@ class ScriptProcess : public QObject
 public:
     enum class Channel { None, StandardOutput, StandardError };
 
-    // The variable that tells the interpreter which process started it, so
-    // that it can notice that this one died before it could tie itself to it.
-    static constexpr const char* StarterVariable = "KESTROVA_INTERPRETER_STARTER";
-
     explicit ScriptProcess(QObject* parent);
     ~ScriptProcess() override;
 
@@ -42,7 +38,7 @@ public:
     // came first. Of a long output only the tail is kept.
     bool WaitForEnd(QDeadlineTimer deadline);
     QByteArray Output() const { return output; }
-    bool ExitedWithSuccess() const { return reaped && exitedNormally && exitCode == 0; }
+    bool ExitedWithSuccess() const { return bReaped && bExitedNormally && exitCode == 0; }
 
     // Leaves the run to itself: it is reaped when it ends.
     void LetRunOn();
@@ -66,8 +62,8 @@ private:
     pid_t pid = -1;
     int processFd = -1;
     int outputFd = -1;
-    bool reaped = false;
-    bool exitedNormally = false;
+    bool bReaped = false;
+    bool bExitedNormally = false;
     int exitCode = -1;
     QByteArray output;
     QSocketNotifier* endNotifier = nullptr;

@@ -110,7 +110,7 @@ bool SelectionOwnerWatch::Watch(const QByteArray& prefix)
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    owned = HasOwner(x, selection);
+    bOwned = HasOwner(x, selection);
     return true;
 }
 
@@ -126,8 +126,8 @@ bool SelectionOwnerWatch::nativeEventFilter(const QByteArray& eventType, void* m
         return false;
     const bool ownedNow = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
                           && notify->owner != XCB_WINDOW_NONE;
-    if (ownedNow != owned) {
-        owned = ownedNow;
+    if (ownedNow != bOwned) {
+        bOwned = ownedNow;
         emit Changed();
     }
     // Qt follows selections of its own in the same events.

@@ -21,7 +21,7 @@ public:
     SelectionOwnerWatch(const QByteArray& prefix, QObject* parent = nullptr);
     ~SelectionOwnerWatch() override;
 
-    bool IsOwned() const { return owned; }
+    bool IsOwned() const { return bOwned; }
 
     // Asked once, without watching; nothing outside an X11 session.
     static std::optional<bool> OwnedNow(const QByteArray& prefix);
@@ -37,5 +37,5 @@ private:
     xcb_connection_t* connection = nullptr;
     std::uint32_t selection = 0;
     std::uint8_t notifyEvent = 0;
-    bool owned = false;
+    bool bOwned = false;
 };

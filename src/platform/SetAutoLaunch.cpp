@@ -1,4 +1,5 @@
 #include "platform/Global.h"
+#include "platform/RunAppleScriptToEnd.h"
 
 #include <QCoreApplication>
 

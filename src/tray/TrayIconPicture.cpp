@@ -1,6 +1,6 @@
 #include "tray/TrayIconPicture.h"
 
-#include "platform/Global.h"
+#include "platform/ReadPng.h"
 #include "stats/PieChart.h"
 #include "tray/TrayPictureEngine.h"
 

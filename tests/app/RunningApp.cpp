@@ -2,7 +2,7 @@
 
 #include "FakeResource.h"
 #include "app/MyApp.h"
-#include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -122,7 +122,7 @@ void TestApplySettings::initTestCase()
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
     // The runs here are about what follows them, not the warning before.
-    QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(MainWindowKey::NoWarning, true);
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::UpdateFrequency, 1},
                                                           {SettingsKey::NoTitleBar, true},
                                                           {SettingsKey::StayOnTop, false}});

@@ -177,7 +177,7 @@ void TestDisplayLoss::lostXServerKeepsTheRunsChoices()
     QCOMPARE(stored.size(), 11);
     QCOMPARE(stored.value(SettingsKey::WindowStyle), QVariant(1));
     QCOMPARE(StoredValue(*sandbox, MainWindowKey::Position).toPoint(), MovedTo);
-    QCOMPARE(StoredValue(*sandbox, MainWindowKey::Warning), QVariant(true));
+    QCOMPARE(StoredValue(*sandbox, MainWindowKey::NoWarning), QVariant(true));
 }
 
 void TestDisplayLoss::lostXServerTreatsTheFileAsQuitDoes_data()
@@ -245,7 +245,7 @@ void TestDisplayLoss::lostCompositorKeepsThePreferences()
     const QVariantMap stored = StoredValue(*sandbox, SettingsKey::Stored).toMap();
     QCOMPARE(stored.size(), 11);
     QCOMPARE(stored.value(SettingsKey::WindowStyle), QVariant(1));
-    QCOMPARE(StoredValue(*sandbox, MainWindowKey::Warning), QVariant(false));
+    QCOMPARE(StoredValue(*sandbox, MainWindowKey::NoWarning), QVariant(false));
     // Wayland tells no client where its window is.
     QCOMPARE(StoredValue(*sandbox, MainWindowKey::Position), QVariant());
 }

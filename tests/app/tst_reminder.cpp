@@ -123,7 +123,7 @@ void TestReminder::initTestCase()
     QVERIFY(InstallRecordingInterpreter(Report));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
-    QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(MainWindowKey::NoWarning, true);
     App()->InitializeWidgets();
     QVERIFY(Reminder());
     QVERIFY(!Reminder()->isVisible());

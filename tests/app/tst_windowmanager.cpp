@@ -5,7 +5,7 @@
 #include "app/MyApp.h"
 #include "dialogs/DialogPreferences.h"
 #include "mainwindow/MainDialog.h"
-#include "platform/Global.h"
+#include "platform/CompositorRunning.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAbstractSpinBox>

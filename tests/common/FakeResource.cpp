@@ -1,6 +1,6 @@
 #include "FakeResource.h"
 
-#include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 
 #include <QFile>
 #include <QSaveFile>

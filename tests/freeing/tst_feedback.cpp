@@ -79,7 +79,7 @@ void TestFeedback::initTestCase()
 void TestFeedback::init()
 {
     QSettings().clear();
-    QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(MainWindowKey::NoWarning, true);
     QFile::remove(opened);
     text.clear();
     flagWhenShown = false;

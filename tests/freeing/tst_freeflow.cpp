@@ -171,7 +171,7 @@ void TestFreeFlow::init()
     starts = scratch->filePath(QStringLiteral("starts"));
     QSettings().clear();
     // Most cases are about the run, not the warning before it.
-    QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(MainWindowKey::NoWarning, true);
     QVERIFY(WriteResource(QStringLiteral("report"), Report(250000)));
     QVERIFY(WriteResource(QStringLiteral("report.after"), Report(500000)));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, EndingTool)));
@@ -186,7 +186,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
 {
     QFETCH(QString, closedBy);
     QFETCH(bool, ticked);
-    QSettings().remove(MainWindowKey::Warning);
+    QSettings().remove(MainWindowKey::NoWarning);
 
     ModalWatcher watcher([&](QWidget* dialog) {
         dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"))->setChecked(ticked);
@@ -203,7 +203,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
         WaitForEndedRuns(2);
         QCOMPARE(watcher.shown.size(), 1);
     }
-    QCOMPARE(QSettings().value(MainWindowKey::Warning).toBool(), ticked);
+    QCOMPARE(QSettings().value(MainWindowKey::NoWarning).toBool(), ticked);
 
     // After a restart it comes back unless it was ticked.
     MainDialog window;
@@ -366,13 +366,13 @@ void TestFreeFlow::failureSaysWhy()
     }
     QString text;
     QString informative;
-    bool bOneLine = false;
+    bool oneLine = false;
     ModalWatcher watcher([&](QWidget* box) {
         text = qobject_cast<QMessageBox*>(box)->text();
         informative = qobject_cast<QMessageBox*>(box)->informativeText();
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == informative)
-                bOneLine = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(informative);
+                oneLine = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(informative);
         }
         PressButton(box, QMessageBox::Ok);
     });
@@ -382,7 +382,7 @@ void TestFreeFlow::failureSaysWhy()
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     QCOMPARE(text, QStringLiteral("Failed to free memory."));
     QCOMPARE(informative, reason);
-    QVERIFY(bOneLine);
+    QVERIFY(oneLine);
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
 }
@@ -648,7 +648,7 @@ void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
 
 void TestFreeFlow::requestDuringARunLeavesItAlone()
 {
-    QSettings().remove(MainWindowKey::Warning);
+    QSettings().remove(MainWindowKey::NoWarning);
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
     MainDialog window;
     // A request from the menu while the warning is still open.

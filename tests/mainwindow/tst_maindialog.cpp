@@ -458,7 +458,7 @@ void TestMainDialog::stateSurvivesARestart()
     {
         QSettings settings;
         settings.setValue(MainWindowKey::Position, QPoint(0, 250));
-        settings.setValue(MainWindowKey::Warning, true);
+        settings.setValue(MainWindowKey::NoWarning, true);
         settings.setValue(RunCounterKey::StartCount, 15);
     }
     {
@@ -469,7 +469,7 @@ void TestMainDialog::stateSurvivesARestart()
     }
     QSettings settings;
     QCOMPARE(settings.value(MainWindowKey::Position).toPoint(), QPoint(123, 45));
-    QCOMPARE(settings.value(MainWindowKey::Warning).toBool(), true);
+    QCOMPARE(settings.value(MainWindowKey::NoWarning).toBool(), true);
 }
 
 void TestMainDialog::startCountWaitsForTheWindow_data()

@@ -1,6 +1,6 @@
 #include "FakeResource.h"
 #include "mainwindow/MainDialog.h"
-#include "platform/Global.h"
+#include "platform/CompositorRunning.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/Global.h"
+#include "platform/ReadPng.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,9 @@
 #include "FakeResource.h"
 #include "ProcessProbe.h"
+#include "common/StarterVariable.h"
 #include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
+#include "platform/RunAppleScriptToEnd.h"
 #include "platform/ScriptProcess.h"
 #include "stats/StatsReader.h"
 
@@ -193,11 +196,11 @@ void TestRunAppleScript::environmentIsOursWithUsAsStarter()
                                "grep -E '^KESTROVA_(PROBE|INTERPRETER_STARTER)=' | sort | tr '\\n' ' '"));
     // Changed since the start, and a starter named by whoever started us.
     qputenv("KESTROVA_PROBE", "set late");
-    qputenv(ScriptProcess::StarterVariable, "1");
+    qputenv(StarterVariable, "1");
     QObject parent;
     const QString seen = Global::RunAppleScript(QStringLiteral("ignored"), &parent, true);
     qunsetenv("KESTROVA_PROBE");
-    qunsetenv(ScriptProcess::StarterVariable);
+    qunsetenv(StarterVariable);
     QCOMPARE(seen, QStringLiteral("KESTROVA_INTERPRETER_STARTER=%1 KESTROVA_PROBE=set late")
                        .arg(QCoreApplication::applicationPid()));
 }

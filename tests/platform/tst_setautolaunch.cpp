@@ -1,6 +1,7 @@
 #include "FakeResource.h"
 #include "LoginItemScripts.h"
 #include "platform/Global.h"
+#include "platform/ResourcesFolder.h"
 #include "platform/ScriptProcess.h"
 
 #include <QCoreApplication>

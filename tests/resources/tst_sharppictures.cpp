@@ -36,7 +36,7 @@ void TestSharpPictures::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear();
-    QSettings().setValue(MainWindowKey::Warning, true);
+    QSettings().setValue(MainWindowKey::NoWarning, true);
     QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "echo 'Pages free: 250000.'"));
     density = qApp->devicePixelRatio();
 }
