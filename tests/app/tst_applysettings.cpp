@@ -58,13 +58,11 @@ void ChooseFrequency(int index)
     DeliverQueuedChanges();
 }
 
+// Found by its name, not its interval: a wrong interval is then a failed
+// comparison of the interval, not a timer that cannot be found.
 QTimer* StatsTimer()
 {
-    for (QTimer* timer : TopLevel<MainDialog>()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
-        if (timer->interval() == 2000 || timer->interval() == 5000)
-            return timer;
-    }
-    return nullptr;
+    return TopLevel<MainDialog>()->findChild<QTimer*>(QStringLiteral("timerUpdate"), Qt::FindDirectChildrenOnly);
 }
 
 QImage TrayPicture()
@@ -146,7 +144,9 @@ void TestApplySettings::storedChoicesHoldFromTheStart()
     const Qt::WindowFlags flags = TopLevel<MainDialog>()->windowFlags();
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(StatsTimer()->interval(), 5000);
+    QTimer* timer = StatsTimer();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 5000);
 }
 
 void TestApplySettings::flagsTable_data()
