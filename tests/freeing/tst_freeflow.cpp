@@ -1,6 +1,7 @@
 #include "AccessibleTree.h"
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "ProcessProbe.h"
 #include "ToolProbe.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
@@ -322,7 +323,7 @@ void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
     QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
-    QTRY_VERIFY(ProcessGone(ReadWhenThere(starts)));
+    QTRY_VERIFY(HasEnded(ProcessId(ReadWhenThere(starts))));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
 
@@ -643,7 +644,7 @@ void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
     window.OnFreeMem();
     WaitForEndedRuns(1);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(0));
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(ReadWhenThere(starts)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(ReadWhenThere(starts))), 10000);
 }
 
 void TestFreeFlow::requestDuringARunLeavesItAlone()
