@@ -1,5 +1,5 @@
 #include "FakeResource.h"
-#include "MyAppTest.h"
+#include "RunningApp.h"
 #include "app/MyApp.h"
 #include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
@@ -19,16 +19,6 @@ namespace {
 // Free and inactive 1 GiB each, active 1.5 GiB, wired 0.5 GiB.
 const QByteArray QuartersReport = "printf 'Pages free: 262144.\\rPages speculative: 0.\\rPages inactive: 262144.\\r"
                                   "Pages active: 393216.\\rPages wired down: 131072.\\n'";
-
-template <typename Window>
-Window* TopLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<Window*>(widget))
-            return window;
-    }
-    return nullptr;
-}
 
 QSystemTrayIcon* SystemTrayIcon()
 {
@@ -196,7 +186,8 @@ void TestTrayMenu::quitEndsTheEventLoop()
 
 int main(int argc, char** argv)
 {
-    return MyAppTestMain<TestTrayMenu>(argc, argv);
+    TestTrayMenu test;
+    return RunInsideMyApp(test, argc, argv);
 }
 
 #include "tst_traymenu.moc"
