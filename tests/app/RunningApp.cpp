@@ -21,7 +21,7 @@ const QByteArray RecordSeparator = "----";
 bool InstallRecordingInterpreter(const QByteArray& report)
 {
     QFile::remove(Global::ResourcesFolder() + QLatin1Char('/') + RecordName);
-    return WriteResource(QStringLiteral("report.txt"), report)
+    return !report.isEmpty() && WriteResource(QStringLiteral("report.txt"), report)
         && InstallFakeProgram(QStringLiteral("osascript"),
                               "here=$(dirname \"$0\")\n"
                               "script=$(cat)\n"

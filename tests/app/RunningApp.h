@@ -21,7 +21,8 @@ T* TopLevel()
 }
 
 // A stand-in interpreter that writes down every script it is given and
-// answers the memory report with report (one write, as the runner reads).
+// answers the memory report with report (one write, as the runner reads);
+// false, with nothing installed, for an empty report (a fixture not found).
 bool InstallRecordingInterpreter(const QByteArray& report);
 // The scripts the stand-in has been given so far, in order.
 QStringList RecordedScripts();

@@ -4,6 +4,7 @@
 #include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
 #include "FakeResource.h"
+#include "VmStatReport.h"
 #include "dialogs/DialogPreferences.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
@@ -24,9 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-const QByteArray Report = "Pages free: 250000.\rPages inactive: 300000.\rPages active: 400000.\r"
-                          "Pages wired down: 75000.\n";
 
 const QString Sample = QStringLiteral("do shell script \"vm_stat\"");
 
@@ -116,7 +114,7 @@ private slots:
 
 void TestApplySettings::initTestCase()
 {
-    QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallRecordingInterpreter(VmStatReport(QStringLiteral("worked-example"))));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
     // The runs here are about what follows them, not the warning before.
@@ -293,9 +291,9 @@ void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
                                "case \"$(cat)\" in *'make login item'*)\n"
                                "  echo \"0:115: execution error: The login item cannot be made: the path holds '='. "
                                "(-10000)\" >&2; exit 1;;\n"
-                               "*vm_stat*) printf '" + Report.trimmed() + "\\n';;\nesac"));
+                               "*vm_stat*) " + PrintVmStatReport(QStringLiteral("worked-example")) + ";;\nesac"));
     SetBox("checkBoxAutoLaunch", true);
-    QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallRecordingInterpreter(VmStatReport(QStringLiteral("worked-example"))));
 
     QVERIFY(!Control<QCheckBox>("checkBoxAutoLaunch")->isChecked());
     const QList<QMessageBox*> boxes = TopLevel<DialogPreferences>()->findChildren<QMessageBox*>();

@@ -2,6 +2,7 @@
 #include "ModalWatcher.h"
 #include "RunningApp.h"
 #include "ToolProbe.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
@@ -45,7 +46,7 @@ void TestFreeMemory::initTestCase()
 {
     app = qobject_cast<MyApp*>(qApp);
     arguments = scratch.filePath(QStringLiteral("arguments"));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "echo 'Pages free: 1000.\rPages inactive: 2000.'"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("few-pages"))));
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::HideAtStartUp, true}});
     app->InitializeWidgets();

@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "mainwindow/MainDialog.h"
 #include "settings/SettingsKeys.h"
@@ -13,10 +14,6 @@
 #include <QTest>
 
 namespace {
-
-// One write: the runner takes only what arrives first.
-const QByteArray WorkedExample = "printf 'Pages free: 250000.\\rPages speculative: 20000.\\rPages inactive: 300000.\\r"
-                                 "Pages active: 400000.\\rPages wired down: 75000.\\n'";
 
 QString ResourceText(const QString& path)
 {
@@ -47,7 +44,7 @@ private slots:
 void TestMyApp::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), WorkedExample));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("worked-example"))));
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::WindowStyle, 1}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();

@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "app/Reminder.h"
 #include "dialogs/DialogPreferences.h"
@@ -24,7 +25,7 @@ constexpr qint64 GiB = 1024LL * 1024 * 1024;
 
 // The program's own samples find nothing inactive, so only the samples that
 // a test hands over can ask.
-const QByteArray Report = "Pages free: 250000.\rPages inactive: 0.\rPages active: 400000.\rPages wired down: 75000.\n";
+const QString Report = QStringLiteral("no-inactive");
 
 SettingsMap Reminding(const QVariant& threshold)
 {
@@ -120,7 +121,7 @@ private slots:
 
 void TestReminder::initTestCase()
 {
-    QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallRecordingInterpreter(VmStatReport(Report)));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
     QSettings().setValue(MainWindowKey::NoWarning, true);

@@ -1,5 +1,6 @@
 #include "AccessibleTree.h"
 #include "FakeResource.h"
+#include "VmStatReport.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -28,13 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\r"
-                                 "Pages free:                              250000.\r"
-                                 "Pages active:                            400000.\r"
-                                 "Pages inactive:                          300000.\r"
-                                 "Pages speculative:                        20000.\r"
-                                 "Pages wired down:                         75000.\n";
 
 // The program's catalogue and locale of one language for as long as it lives.
 class InLanguage
@@ -254,7 +248,7 @@ void TestMainDialog::initTestCase()
 void TestMainDialog::init()
 {
     QSettings().clear();
-    QVERIFY(WriteResource(QStringLiteral("report"), WorkedExample));
+    QVERIFY(WriteResource(QStringLiteral("report"), VmStatReport(QStringLiteral("worked-example"))));
 }
 
 void TestMainDialog::sampleFillsTheLabels()

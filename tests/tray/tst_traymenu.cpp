@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
@@ -15,10 +16,6 @@
 #include <QTest>
 
 namespace {
-
-// Free and inactive 1 GiB each, active 1.5 GiB, wired 0.5 GiB.
-const QByteArray QuartersReport = "printf 'Pages free: 262144.\\rPages speculative: 0.\\rPages inactive: 262144.\\r"
-                                  "Pages active: 393216.\\rPages wired down: 131072.\\n'";
 
 QSystemTrayIcon* SystemTrayIcon()
 {
@@ -69,7 +66,7 @@ private slots:
 void TestTrayMenu::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), QuartersReport));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("quarters"))));
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::MonoColor, true}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
