@@ -41,19 +41,33 @@ T* Control(const char* name)
 }
 
 // Ticks or unticks a box of the preferences window as the user would, and
-// lets the program apply it.
-void SetBox(const char* name, bool checked)
+// lets the program apply it; false when the window has no such box, for
+// the test to fail at its own line.
+bool SetBox(const char* name, bool checked)
 {
     auto* box = Control<QAbstractButton>(name);
+    if (!box)
+        return false;
     if (box->isChecked() != checked)
         box->click();
     DeliverQueuedChanges();
+    return true;
 }
 
-void ChooseFrequency(int index)
+bool ToggleBox(const char* name)
 {
-    Control<QComboBox>("comboBoxFrequency")->setCurrentIndex(index);
+    auto* box = Control<QAbstractButton>(name);
+    return box && SetBox(name, !box->isChecked());
+}
+
+bool ChooseFrequency(int index)
+{
+    auto* frequency = Control<QComboBox>("comboBoxFrequency");
+    if (!frequency || index >= frequency->count())
+        return false;
+    frequency->setCurrentIndex(index);
     DeliverQueuedChanges();
+    return true;
 }
 
 // Found by its name, not its interval: a wrong interval is then a failed
@@ -181,8 +195,8 @@ void TestApplySettings::flagsFollowTheBoxes()
     window->move(140, 90);
     const QPoint position = window->pos();
 
-    SetBox("checkBoxStayOnTop", stayOnTop);
-    SetBox("checkBoxNoTitleBar", noTitleBar);
+    QVERIFY(SetBox("checkBoxStayOnTop", stayOnTop));
+    QVERIFY(SetBox("checkBoxNoTitleBar", noTitleBar));
     QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), stayOnTop);
     QCOMPARE(window->windowFlags().testFlag(Qt::FramelessWindowHint), noTitleBar);
     QVERIFY(window->isVisible());
@@ -193,8 +207,8 @@ void TestApplySettings::hiddenWindowStaysHidden()
 {
     MainDialog* window = TopLevel<MainDialog>();
     window->setVisible(false);
-    SetBox("checkBoxNoTitleBar", !Control<QCheckBox>("checkBoxNoTitleBar")->isChecked());
-    SetBox("checkBoxAutoHide", !Control<QCheckBox>("checkBoxAutoHide")->isChecked());
+    QVERIFY(ToggleBox("checkBoxNoTitleBar"));
+    QVERIFY(ToggleBox("checkBoxAutoHide"));
     QVERIFY(!window->isVisible());
 }
 
@@ -205,7 +219,7 @@ void TestApplySettings::styleSwitchReplacesEverySheet()
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QCOMPARE(TextColour("labelInactive"), classicInactive);
 
-    SetBox("radioButtonStyleDark", true);
+    QVERIFY(SetBox("radioButtonStyleDark", true));
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
     for (QWidget* window : QApplication::topLevelWidgets())
         QCOMPARE(window->style()->metaObject()->className(), "QStyleSheetStyle");
@@ -214,7 +228,7 @@ void TestApplySettings::styleSwitchReplacesEverySheet()
     QCOMPARE(Background().alpha(), 127);
     QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
 
-    SetBox("radioButtonStyleClassic", true);
+    QVERIFY(SetBox("radioButtonStyleClassic", true));
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QCOMPARE(TextColour("labelInactive"), classicInactive);
     QCOMPARE(TextColour("labelFree"), QColor(0, 128, 0));
@@ -226,10 +240,10 @@ void TestApplySettings::intervalRestartsOnlyWhenChanged()
 {
     QTimer* timer = StatsTimer();
     QVERIFY(timer);
-    ChooseFrequency(0);
+    QVERIFY(ChooseFrequency(0));
     QCOMPARE(timer->interval(), 2000);
 
-    ChooseFrequency(1);
+    QVERIFY(ChooseFrequency(1));
     QCOMPARE(timer->interval(), 5000);
     QVERIFY(timer->isActive());
     // Beyond what a running 2-second timer could have left.
@@ -237,18 +251,20 @@ void TestApplySettings::intervalRestartsOnlyWhenChanged()
 
     QTest::qWait(300);
     const int remaining = timer->remainingTime();
-    SetBox("checkBoxAutoHide", !Control<QCheckBox>("checkBoxAutoHide")->isChecked());
-    ChooseFrequency(1);
+    QVERIFY(ToggleBox("checkBoxAutoHide"));
+    QVERIFY(ChooseFrequency(1));
     QVERIFY(timer->remainingTime() <= remaining);
 
-    ChooseFrequency(0);
+    QVERIFY(ChooseFrequency(0));
     QCOMPARE(timer->interval(), 2000);
 }
 
 void TestApplySettings::everyChangeEndsWithASample()
 {
     const qsizetype before = RecordedScripts().size();
-    Control<QAbstractSpinBox>("doubleSpinBoxThreshold")->stepUp();
+    auto* threshold = Control<QAbstractSpinBox>("doubleSpinBoxThreshold");
+    QVERIFY(threshold);
+    threshold->stepUp();
     DeliverQueuedChanges();
     const QStringList scripts = RecordedScripts().mid(before);
     QVERIFY(!scripts.isEmpty());
@@ -271,10 +287,9 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
     QFETCH(QString, box);
     QFETCH(bool, autoLaunch);
     if (box != QLatin1String("checkBoxAutoLaunch"))
-        SetBox("checkBoxAutoLaunch", autoLaunch);
+        QVERIFY(SetBox("checkBoxAutoLaunch", autoLaunch));
     const qsizetype before = RecordedScripts().size();
-    auto* control = Control<QCheckBox>(qPrintable(box));
-    SetBox(qPrintable(box), !control->isChecked());
+    QVERIFY(ToggleBox(qPrintable(box)));
     QCOMPARE(Control<QCheckBox>("checkBoxAutoLaunch")->isChecked(), autoLaunch);
 
     const QStringList scripts = RecordedScripts().mid(before);
@@ -286,13 +301,13 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
 
 void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
 {
-    SetBox("checkBoxAutoLaunch", false);
+    QVERIFY(SetBox("checkBoxAutoLaunch", false));
     QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
                                "case \"$(cat)\" in *'make login item'*)\n"
                                "  echo \"0:115: execution error: The login item cannot be made: the path holds '='. "
                                "(-10000)\" >&2; exit 1;;\n"
                                "*vm_stat*) " + PrintVmStatReport(QStringLiteral("worked-example")) + ";;\nesac"));
-    SetBox("checkBoxAutoLaunch", true);
+    QVERIFY(SetBox("checkBoxAutoLaunch", true));
     QVERIFY(InstallRecordingInterpreter(VmStatReport(QStringLiteral("worked-example"))));
 
     QVERIFY(!Control<QCheckBox>("checkBoxAutoLaunch")->isChecked());
@@ -308,7 +323,7 @@ void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
 
     // Unticked, the next change asks for no login item again.
     const qsizetype before = RecordedScripts().size();
-    SetBox("checkBoxHideAtStartUp", !Control<QCheckBox>("checkBoxHideAtStartUp")->isChecked());
+    QVERIFY(ToggleBox("checkBoxHideAtStartUp"));
     const QStringList scripts = RecordedScripts().mid(before);
     QCOMPARE(scripts.size(), 2);
     QVERIFY2(scripts.first().contains(QLatin1String("delete login item")), qPrintable(scripts.first()));
@@ -324,9 +339,11 @@ void TestApplySettings::autoHideChoiceReachesTheWindow_data()
 void TestApplySettings::autoHideChoiceReachesTheWindow()
 {
     QFETCH(bool, autoHide);
-    SetBox("checkBoxAutoHide", autoHide);
+    QVERIFY(SetBox("checkBoxAutoHide", autoHide));
     // Handed over again with any other change.
-    Control<QAbstractSpinBox>("doubleSpinBoxThreshold")->stepUp();
+    auto* threshold = Control<QAbstractSpinBox>("doubleSpinBoxThreshold");
+    QVERIFY(threshold);
+    threshold->stepUp();
     DeliverQueuedChanges();
 
     MainDialog* window = TopLevel<MainDialog>();
@@ -345,20 +362,20 @@ void TestApplySettings::autoHideChoiceReachesTheWindow()
 void TestApplySettings::glyphBackAtOnceChartAtTheNextSample()
 {
     const QImage glyph = GlyphIcon().pixmap(64, 64).toImage();
-    SetBox("checkBoxMonoColor", false);
-    SetBox("checkBoxPieChartIcon", true);
+    QVERIFY(SetBox("checkBoxMonoColor", false));
+    QVERIFY(SetBox("checkBoxPieChartIcon", true));
     QCOMPARE(TrayPicture().size(), QSize(64, 64));
 
-    SetBox("checkBoxPieChartIcon", false);
+    QVERIFY(SetBox("checkBoxPieChartIcon", false));
     QCOMPARE(TrayPicture(), glyph);
     TopLevel<MainDialog>()->UpdateStats(false);
     QCOMPARE(TrayPicture(), glyph);
 
-    SetBox("checkBoxPieChartIcon", true);
+    QVERIFY(SetBox("checkBoxPieChartIcon", true));
     QCOMPARE(TrayPicture().size(), QSize(64, 64));
-    SetBox("checkBoxMonoColor", true);
+    QVERIFY(SetBox("checkBoxMonoColor", true));
     QCOMPARE(TrayPicture().size(), QSize(32, 32));
-    SetBox("checkBoxPieChartIcon", false);
+    QVERIFY(SetBox("checkBoxPieChartIcon", false));
     QCOMPARE(TrayPicture(), glyph);
 }
 
