@@ -77,14 +77,19 @@ QTimer* StatsTimer()
     return TopLevel<MainDialog>()->findChild<QTimer*>(QStringLiteral("timerUpdate"), Qt::FindDirectChildrenOnly);
 }
 
+// A null picture without a tray icon, and an invalid colour without the
+// label: values that no comparison takes for the expected one.
 QImage TrayPicture()
 {
-    return qApp->findChild<QSystemTrayIcon*>()->icon().pixmap(64, 64).toImage();
+    const auto* icon = qApp->findChild<QSystemTrayIcon*>();
+    return icon ? icon->icon().pixmap(64, 64).toImage() : QImage();
 }
 
 QColor TextColour(const char* label)
 {
     auto* widget = TopLevel<MainDialog>()->findChild<QLabel*>(QLatin1String(label));
+    if (!widget)
+        return QColor();
     widget->ensurePolished();
     return widget->palette().color(QPalette::WindowText);
 }
