@@ -27,8 +27,11 @@ QMenu* ContextMenu()
     return SystemTrayIcon() ? SystemTrayIcon()->contextMenu() : nullptr;
 }
 
+// The menu's entry with that text; null without a menu or without the entry.
 QAction* Entry(const QString& text)
 {
+    if (!ContextMenu())
+        return nullptr;
     for (QAction* action : ContextMenu()->actions()) {
         if (action->text() == text)
             return action;
@@ -131,7 +134,9 @@ void TestTrayMenu::aboutShowsTheAboutDialogAlone()
 {
     TopLevel<MainDialog>()->hide();
     QVERIFY(!TopLevel<DialogAbout>()->isVisible());
-    Entry(QStringLiteral("About Kestrova"))->trigger();
+    QAction* about = Entry(QStringLiteral("About Kestrova"));
+    QVERIFY(about);
+    about->trigger();
     QVERIFY(TopLevel<DialogAbout>()->isVisible());
     QVERIFY(!TopLevel<MainDialog>()->isVisible());
     TopLevel<DialogAbout>()->hide();
@@ -178,7 +183,9 @@ void TestTrayMenu::sampleDrawsTheChosenChart()
 
 void TestTrayMenu::quitEndsTheEventLoop()
 {
-    QCOMPARE(ExecUntilQuit([] { Entry(QStringLiteral("Quit"))->trigger(); }), 0);
+    QAction* quit = Entry(QStringLiteral("Quit"));
+    QVERIFY(quit);
+    QCOMPARE(ExecUntilQuit([quit] { quit->trigger(); }), 0);
 }
 
 int main(int argc, char** argv)
