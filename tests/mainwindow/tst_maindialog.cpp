@@ -55,9 +55,12 @@ private:
 // Prints whatever report the test has put beside it.
 const QByteArray ReportInterpreter = "cat \"${0%/*}/report\" 2>/dev/null";
 
+// What the label shows; for a label the window lacks, a text that says so,
+// which no figure compares equal to.
 QString LabelText(const MainDialog& window, const char* name)
 {
-    return window.findChild<QLabel*>(QLatin1String(name))->text();
+    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
 // The six figures as shown, from free to total.
