@@ -28,10 +28,13 @@ namespace {
 
 const QString Sample = QStringLiteral("do shell script \"vm_stat\"");
 
+// A missing resource is a text no style sheet equals: empty, it would
+// equal the empty sheet of a program that installed none.
 QString ResourceText(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll())
+                                          : QStringLiteral("<no resource %1>").arg(path);
 }
 
 template<typename T>
