@@ -370,7 +370,9 @@ QString TestStatusNotifier::AwaitSettledItem(QProcess* copy, const QElapsedTimer
         }
     }
     qInfo("registered again %lld ms after the watcher's restart", registeredAfter);
-    return watcher->RegisteredStatusNotifierItems().last();
+    // An item that was registered may have gone again since.
+    const QStringList items = watcher->RegisteredStatusNotifierItems();
+    return items.isEmpty() ? QStringLiteral("no item left") : items.last();
 }
 
 bool TestStatusNotifier::StartWatcher(bool withHost)
