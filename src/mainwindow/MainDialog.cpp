@@ -82,6 +82,7 @@ MainDialog::MainDialog(QWidget* parent)
         QSettings().value(MainWindowKey::NoWarning, false).toBool());
     ConnectFlow();
 
+    timerUpdate.setObjectName(QStringLiteral("timerUpdate"));
     connect(&timerUpdate, &QTimer::timeout, this, &MainDialog::OnTimeOut);
     timerUpdate.start(FastInterval);
     UpdateStats(true);

@@ -56,13 +56,19 @@ bool HasMappedWindow(qint64 processId)
     return MappedWindow(processId) != 0;
 }
 
-quint64 MappedWindow(qint64 processId)
+QStringList OnScreenWindows(qint64 processId)
 {
     QStringList windows = MappedWindows(processId, {QStringLiteral("-root"), QStringLiteral("-tree")});
     if (!windows.isEmpty()) {
         for (const QString& icon : MappedWindows(processId, {QStringLiteral("-name"), TrayPanelName, QStringLiteral("-tree")}))
             windows.removeAll(icon);
     }
+    return windows;
+}
+
+quint64 MappedWindow(qint64 processId)
+{
+    const QStringList windows = OnScreenWindows(processId);
     return windows.isEmpty() ? 0 : windows.first().toULongLong(nullptr, 16);
 }
 

@@ -23,8 +23,10 @@ QStringList MappedWindows(qint64 processId, const QStringList& listing);
 // The name of the tests' tray's panel, which holds the icons it embedded.
 inline const QString TrayPanelName = QStringLiteral("panel");
 
-// Whether the copy has a "Kestrova" window on screen; an icon that the tray
-// has embedded is not one.
+// The copy's "Kestrova" windows on screen; an icon that the tray has
+// embedded is not one.
+QStringList OnScreenWindows(qint64 processId);
+// Whether the copy has such a window.
 bool HasMappedWindow(qint64 processId);
 // That window's id, or 0 when it has none on screen.
 quint64 MappedWindow(qint64 processId);

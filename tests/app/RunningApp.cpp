@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -20,7 +21,7 @@ const QByteArray RecordSeparator = "----";
 bool InstallRecordingInterpreter(const QByteArray& report)
 {
     QFile::remove(Global::ResourcesFolder() + QLatin1Char('/') + RecordName);
-    return WriteResource(QStringLiteral("report.txt"), report)
+    return !report.isEmpty() && WriteResource(QStringLiteral("report.txt"), report)
         && InstallFakeProgram(QStringLiteral("osascript"),
                               "here=$(dirname \"$0\")\n"
                               "script=$(cat)\n"
@@ -43,6 +44,15 @@ QStringList RecordedScripts()
 void DeliverQueuedChanges()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+int ExecUntilQuit(const std::function<void()>& request)
+{
+    QTimer::singleShot(0, qApp, request);
+    QTimer failSafe;
+    QObject::connect(&failSafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+    failSafe.start(5000);
+    return QCoreApplication::exec();
 }
 
 int RunInsideMyApp(QObject& test, int argc, char** argv)

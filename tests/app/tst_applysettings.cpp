@@ -4,6 +4,7 @@
 #include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
 #include "FakeResource.h"
+#include "VmStatReport.h"
 #include "dialogs/DialogPreferences.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
@@ -25,15 +26,15 @@
 
 namespace {
 
-const QByteArray Report = "Pages free: 250000.\rPages inactive: 300000.\rPages active: 400000.\r"
-                          "Pages wired down: 75000.\n";
-
 const QString Sample = QStringLiteral("do shell script \"vm_stat\"");
 
+// A missing resource is a text no style sheet equals: empty, it would
+// equal the empty sheet of a program that installed none.
 QString ResourceText(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll())
+                                          : QStringLiteral("<no resource %1>").arg(path);
 }
 
 template<typename T>
@@ -43,38 +44,55 @@ T* Control(const char* name)
 }
 
 // Ticks or unticks a box of the preferences window as the user would, and
-// lets the program apply it.
-void SetBox(const char* name, bool checked)
+// lets the program apply it; false when the window has no such box, for
+// the test to fail at its own line.
+bool SetBox(const char* name, bool checked)
 {
     auto* box = Control<QAbstractButton>(name);
+    if (!box)
+        return false;
     if (box->isChecked() != checked)
         box->click();
     DeliverQueuedChanges();
+    return true;
 }
 
-void ChooseFrequency(int index)
+bool ToggleBox(const char* name)
 {
-    Control<QComboBox>("comboBoxFrequency")->setCurrentIndex(index);
-    DeliverQueuedChanges();
+    auto* box = Control<QAbstractButton>(name);
+    return box && SetBox(name, !box->isChecked());
 }
 
+bool ChooseFrequency(int index)
+{
+    auto* frequency = Control<QComboBox>("comboBoxFrequency");
+    if (!frequency || index >= frequency->count())
+        return false;
+    frequency->setCurrentIndex(index);
+    DeliverQueuedChanges();
+    return true;
+}
+
+// Found by its name, not its interval: a wrong interval is then a failed
+// comparison of the interval, not a timer that cannot be found.
 QTimer* StatsTimer()
 {
-    for (QTimer* timer : TopLevel<MainDialog>()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
-        if (timer->interval() == 2000 || timer->interval() == 5000)
-            return timer;
-    }
-    return nullptr;
+    return TopLevel<MainDialog>()->findChild<QTimer*>(QStringLiteral("timerUpdate"), Qt::FindDirectChildrenOnly);
 }
 
+// A null picture without a tray icon, and an invalid colour without the
+// label: values that no comparison takes for the expected one.
 QImage TrayPicture()
 {
-    return qApp->findChild<QSystemTrayIcon*>()->icon().pixmap(64, 64).toImage();
+    const auto* icon = qApp->findChild<QSystemTrayIcon*>();
+    return icon ? icon->icon().pixmap(64, 64).toImage() : QImage();
 }
 
 QColor TextColour(const char* label)
 {
     auto* widget = TopLevel<MainDialog>()->findChild<QLabel*>(QLatin1String(label));
+    if (!widget)
+        return QColor();
     widget->ensurePolished();
     return widget->palette().color(QPalette::WindowText);
 }
@@ -118,7 +136,7 @@ private slots:
 
 void TestApplySettings::initTestCase()
 {
-    QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallRecordingInterpreter(VmStatReport(QStringLiteral("worked-example"))));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
     // The runs here are about what follows them, not the warning before.
@@ -146,7 +164,9 @@ void TestApplySettings::storedChoicesHoldFromTheStart()
     const Qt::WindowFlags flags = TopLevel<MainDialog>()->windowFlags();
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(StatsTimer()->interval(), 5000);
+    QTimer* timer = StatsTimer();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 5000);
 }
 
 void TestApplySettings::flagsTable_data()
@@ -183,8 +203,8 @@ void TestApplySettings::flagsFollowTheBoxes()
     window->move(140, 90);
     const QPoint position = window->pos();
 
-    SetBox("checkBoxStayOnTop", stayOnTop);
-    SetBox("checkBoxNoTitleBar", noTitleBar);
+    QVERIFY(SetBox("checkBoxStayOnTop", stayOnTop));
+    QVERIFY(SetBox("checkBoxNoTitleBar", noTitleBar));
     QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), stayOnTop);
     QCOMPARE(window->windowFlags().testFlag(Qt::FramelessWindowHint), noTitleBar);
     QVERIFY(window->isVisible());
@@ -195,8 +215,8 @@ void TestApplySettings::hiddenWindowStaysHidden()
 {
     MainDialog* window = TopLevel<MainDialog>();
     window->setVisible(false);
-    SetBox("checkBoxNoTitleBar", !Control<QCheckBox>("checkBoxNoTitleBar")->isChecked());
-    SetBox("checkBoxAutoHide", !Control<QCheckBox>("checkBoxAutoHide")->isChecked());
+    QVERIFY(ToggleBox("checkBoxNoTitleBar"));
+    QVERIFY(ToggleBox("checkBoxAutoHide"));
     QVERIFY(!window->isVisible());
 }
 
@@ -207,7 +227,7 @@ void TestApplySettings::styleSwitchReplacesEverySheet()
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QCOMPARE(TextColour("labelInactive"), classicInactive);
 
-    SetBox("radioButtonStyleDark", true);
+    QVERIFY(SetBox("radioButtonStyleDark", true));
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
     for (QWidget* window : QApplication::topLevelWidgets())
         QCOMPARE(window->style()->metaObject()->className(), "QStyleSheetStyle");
@@ -216,7 +236,7 @@ void TestApplySettings::styleSwitchReplacesEverySheet()
     QCOMPARE(Background().alpha(), 127);
     QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
 
-    SetBox("radioButtonStyleClassic", true);
+    QVERIFY(SetBox("radioButtonStyleClassic", true));
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QCOMPARE(TextColour("labelInactive"), classicInactive);
     QCOMPARE(TextColour("labelFree"), QColor(0, 128, 0));
@@ -228,10 +248,10 @@ void TestApplySettings::intervalRestartsOnlyWhenChanged()
 {
     QTimer* timer = StatsTimer();
     QVERIFY(timer);
-    ChooseFrequency(0);
+    QVERIFY(ChooseFrequency(0));
     QCOMPARE(timer->interval(), 2000);
 
-    ChooseFrequency(1);
+    QVERIFY(ChooseFrequency(1));
     QCOMPARE(timer->interval(), 5000);
     QVERIFY(timer->isActive());
     // Beyond what a running 2-second timer could have left.
@@ -239,18 +259,20 @@ void TestApplySettings::intervalRestartsOnlyWhenChanged()
 
     QTest::qWait(300);
     const int remaining = timer->remainingTime();
-    SetBox("checkBoxAutoHide", !Control<QCheckBox>("checkBoxAutoHide")->isChecked());
-    ChooseFrequency(1);
+    QVERIFY(ToggleBox("checkBoxAutoHide"));
+    QVERIFY(ChooseFrequency(1));
     QVERIFY(timer->remainingTime() <= remaining);
 
-    ChooseFrequency(0);
+    QVERIFY(ChooseFrequency(0));
     QCOMPARE(timer->interval(), 2000);
 }
 
 void TestApplySettings::everyChangeEndsWithASample()
 {
     const qsizetype before = RecordedScripts().size();
-    Control<QAbstractSpinBox>("doubleSpinBoxThreshold")->stepUp();
+    auto* threshold = Control<QAbstractSpinBox>("doubleSpinBoxThreshold");
+    QVERIFY(threshold);
+    threshold->stepUp();
     DeliverQueuedChanges();
     const QStringList scripts = RecordedScripts().mid(before);
     QVERIFY(!scripts.isEmpty());
@@ -273,10 +295,9 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
     QFETCH(QString, box);
     QFETCH(bool, autoLaunch);
     if (box != QLatin1String("checkBoxAutoLaunch"))
-        SetBox("checkBoxAutoLaunch", autoLaunch);
+        QVERIFY(SetBox("checkBoxAutoLaunch", autoLaunch));
     const qsizetype before = RecordedScripts().size();
-    auto* control = Control<QCheckBox>(qPrintable(box));
-    SetBox(qPrintable(box), !control->isChecked());
+    QVERIFY(ToggleBox(qPrintable(box)));
     QCOMPARE(Control<QCheckBox>("checkBoxAutoLaunch")->isChecked(), autoLaunch);
 
     const QStringList scripts = RecordedScripts().mid(before);
@@ -288,14 +309,14 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
 
 void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
 {
-    SetBox("checkBoxAutoLaunch", false);
+    QVERIFY(SetBox("checkBoxAutoLaunch", false));
     QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
                                "case \"$(cat)\" in *'make login item'*)\n"
                                "  echo \"0:115: execution error: The login item cannot be made: the path holds '='. "
                                "(-10000)\" >&2; exit 1;;\n"
-                               "*vm_stat*) printf '" + Report.trimmed() + "\\n';;\nesac"));
-    SetBox("checkBoxAutoLaunch", true);
-    QVERIFY(InstallRecordingInterpreter(Report));
+                               "*vm_stat*) " + PrintVmStatReport(QStringLiteral("worked-example")) + ";;\nesac"));
+    QVERIFY(SetBox("checkBoxAutoLaunch", true));
+    QVERIFY(InstallRecordingInterpreter(VmStatReport(QStringLiteral("worked-example"))));
 
     QVERIFY(!Control<QCheckBox>("checkBoxAutoLaunch")->isChecked());
     const QList<QMessageBox*> boxes = TopLevel<DialogPreferences>()->findChildren<QMessageBox*>();
@@ -310,7 +331,7 @@ void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
 
     // Unticked, the next change asks for no login item again.
     const qsizetype before = RecordedScripts().size();
-    SetBox("checkBoxHideAtStartUp", !Control<QCheckBox>("checkBoxHideAtStartUp")->isChecked());
+    QVERIFY(ToggleBox("checkBoxHideAtStartUp"));
     const QStringList scripts = RecordedScripts().mid(before);
     QCOMPARE(scripts.size(), 2);
     QVERIFY2(scripts.first().contains(QLatin1String("delete login item")), qPrintable(scripts.first()));
@@ -326,9 +347,11 @@ void TestApplySettings::autoHideChoiceReachesTheWindow_data()
 void TestApplySettings::autoHideChoiceReachesTheWindow()
 {
     QFETCH(bool, autoHide);
-    SetBox("checkBoxAutoHide", autoHide);
+    QVERIFY(SetBox("checkBoxAutoHide", autoHide));
     // Handed over again with any other change.
-    Control<QAbstractSpinBox>("doubleSpinBoxThreshold")->stepUp();
+    auto* threshold = Control<QAbstractSpinBox>("doubleSpinBoxThreshold");
+    QVERIFY(threshold);
+    threshold->stepUp();
     DeliverQueuedChanges();
 
     MainDialog* window = TopLevel<MainDialog>();
@@ -347,20 +370,20 @@ void TestApplySettings::autoHideChoiceReachesTheWindow()
 void TestApplySettings::glyphBackAtOnceChartAtTheNextSample()
 {
     const QImage glyph = GlyphIcon().pixmap(64, 64).toImage();
-    SetBox("checkBoxMonoColor", false);
-    SetBox("checkBoxPieChartIcon", true);
+    QVERIFY(SetBox("checkBoxMonoColor", false));
+    QVERIFY(SetBox("checkBoxPieChartIcon", true));
     QCOMPARE(TrayPicture().size(), QSize(64, 64));
 
-    SetBox("checkBoxPieChartIcon", false);
+    QVERIFY(SetBox("checkBoxPieChartIcon", false));
     QCOMPARE(TrayPicture(), glyph);
     TopLevel<MainDialog>()->UpdateStats(false);
     QCOMPARE(TrayPicture(), glyph);
 
-    SetBox("checkBoxPieChartIcon", true);
+    QVERIFY(SetBox("checkBoxPieChartIcon", true));
     QCOMPARE(TrayPicture().size(), QSize(64, 64));
-    SetBox("checkBoxMonoColor", true);
+    QVERIFY(SetBox("checkBoxMonoColor", true));
     QCOMPARE(TrayPicture().size(), QSize(32, 32));
-    SetBox("checkBoxPieChartIcon", false);
+    QVERIFY(SetBox("checkBoxPieChartIcon", false));
     QCOMPARE(TrayPicture(), glyph);
 }
 

@@ -1,6 +1,8 @@
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "RunningApp.h"
 #include "ToolProbe.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
@@ -10,20 +12,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-MainDialog* TheMainDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MainDialog*>(widget))
-            return dialog;
-    }
-    return nullptr;
-}
 
 
 qlonglong EndedRuns()
@@ -54,12 +46,12 @@ void TestFreeMemory::initTestCase()
 {
     app = qobject_cast<MyApp*>(qApp);
     arguments = scratch.filePath(QStringLiteral("arguments"));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "echo 'Pages free: 1000.\rPages inactive: 2000.'"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("few-pages"))));
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::HideAtStartUp, true}});
     app->InitializeWidgets();
-    QVERIFY(TheMainDialog());
-    QVERIFY(TheMainDialog()->isHidden());
+    QVERIFY(TopLevel<MainDialog>());
+    QVERIFY(TopLevel<MainDialog>()->isHidden());
 }
 
 void TestFreeMemory::commandShowsTheWindowAndFrees()
@@ -68,39 +60,34 @@ void TestFreeMemory::commandShowsTheWindowAndFrees()
     ModalWatcher watcher([](QWidget* warning) { PressButton(warning, QMessageBox::Ok); });
 
     app->OnFreeMemory();
-    QVERIFY(TheMainDialog()->isVisible());
+    QVERIFY(TopLevel<MainDialog>()->isVisible());
     QCOMPARE(watcher.shown, QStringList{QStringLiteral("Kestrova")});
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, 10000);
     QCOMPARE(ReadWhenThere(arguments), QByteArray("117145600\n"));
-    QVERIFY(!TheMainDialog()->findChild<QWidget*>(QStringLiteral("widgetResult"))->isHidden());
+    QVERIFY(!TopLevel<MainDialog>()->findChild<QWidget*>(QStringLiteral("widgetResult"))->isHidden());
 }
 
 void TestFreeMemory::commandDuringARunLeavesItAlone()
 {
     QFile::remove(arguments);
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo \"$1\" >> '" + arguments.toUtf8() + "'; exec sleep 60"));
-    TheMainDialog()->hide();
+    TopLevel<MainDialog>()->hide();
 
     app->OnFreeMemory();
     QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(arguments).isEmpty(), 10000);
-    TheMainDialog()->hide();
+    TopLevel<MainDialog>()->hide();
     app->OnFreeMemory();
-    QVERIFY(TheMainDialog()->isVisible());
+    QVERIFY(TopLevel<MainDialog>()->isVisible());
     QTest::qWait(300);
     QCOMPARE(ReadWhenThere(arguments), QByteArray("117145600\n"));
-    QVERIFY(QMetaObject::invokeMethod(TheMainDialog(), "Abort"));
+    QVERIFY(QMetaObject::invokeMethod(TopLevel<MainDialog>(), "Abort"));
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, 10000);
 }
 
 int main(int argc, char** argv)
 {
-    // A lock directory of the test's own, so a running Kestrova is no matter.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    MyApp app(argc, argv);
     TestFreeMemory test;
-    return QTest::qExec(&test, argc, argv);
+    return RunInsideMyApp(test, argc, argv);
 }
 
 #include "tst_freememory.moc"

@@ -1,6 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProcessProbe.h"
 #include "ProgramSandbox.h"
+#include "VmStatReport.h"
 #include "settings/SettingsKeys.h"
 
 #include <QDir>
@@ -11,9 +12,6 @@
 #include <csignal>
 
 namespace {
-
-const QByteArray Report = "Pages free: 250000.\\rPages inactive: 300000.\\rPages active: 400000.\\r"
-                          "Pages wired down: 75000.\\n";
 
 // Shell lines that write down the interpreter's process id, then hang
 // with a child that hangs too, writing that one's down as well.
@@ -28,7 +26,7 @@ const QByteArray HangInOurInterpreter =
     R"(echo $$ >> "$here/processes"; )"
     R"(echo "do shell script \"echo \$\$ >> '$here/processes'; exec sleep 300\"" > "$here/hang"; )"
     R"(exec "$here/osascript-ours" -l AppleScript < "$here/hang")";
-const QByteArray Answer = "printf '" + Report + "'";
+const QByteArray Answer = PrintVmStatReport(QStringLiteral("worked-example"));
 const QByteArray Succeed = "exit 0";
 
 // An interpreter in the sandbox's bundle that does onSample for the memory

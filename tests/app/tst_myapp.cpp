@@ -1,5 +1,6 @@
 #include "FakeResource.h"
-#include "MyAppTest.h"
+#include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "mainwindow/MainDialog.h"
 #include "settings/SettingsKeys.h"
@@ -14,23 +15,13 @@
 
 namespace {
 
-// One write: the runner takes only what arrives first.
-const QByteArray WorkedExample = "printf 'Pages free: 250000.\\rPages speculative: 20000.\\rPages inactive: 300000.\\r"
-                                 "Pages active: 400000.\\rPages wired down: 75000.\\n'";
-
+// A missing resource is a text no style sheet equals: empty, it would
+// equal the empty sheet of a program that installed none.
 QString ResourceText(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
-
-MainDialog* TheMainDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<MainDialog*>(widget))
-            return dialog;
-    }
-    return nullptr;
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll())
+                                          : QStringLiteral("<no resource %1>").arg(path);
 }
 
 }
@@ -56,12 +47,12 @@ private slots:
 void TestMyApp::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), WorkedExample));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("worked-example"))));
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::WindowStyle, 1}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
-    QVERIFY(TheMainDialog());
-    QVERIFY(TheMainDialog()->isVisible());
+    QVERIFY(TopLevel<MainDialog>());
+    QVERIFY(TopLevel<MainDialog>()->isVisible());
 }
 
 void TestMyApp::menuEntriesShowTheFirstSample()
@@ -81,7 +72,7 @@ void TestMyApp::menuEntriesShowTheFirstSample()
 void TestMyApp::storedStyleIsInstalledAtStartUp()
 {
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
-    QCOMPARE(TheMainDialog()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
 }
 
 void TestMyApp::switchingStyleReplacesTheWholeSheet()
@@ -90,7 +81,7 @@ void TestMyApp::switchingStyleReplacesTheWholeSheet()
     app->SetStyle(0);
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QVERIFY(!qApp->styleSheet().contains(QLatin1String("background-color")));
-    QCOMPARE(TheMainDialog()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
     app->SetStyle(7);
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
 }
@@ -135,16 +126,16 @@ void TestMyApp::windowsCarryTheProgramIcon()
     const QList<QSize> sizes = icon.availableSizes();
     for (const int side : {16, 22, 24, 32, 48, 64, 96})
         QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
-    QCOMPARE(TheMainDialog()->windowIcon().cacheKey(), icon.cacheKey());
+    QCOMPARE(TopLevel<MainDialog>()->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 void TestMyApp::anyMessageShowsTheMainWindow()
 {
     auto* app = qobject_cast<MyApp*>(qApp);
     for (const QString& message : {QStringLiteral("wake up!"), QStringLiteral("-q"), QStringLiteral("two words")}) {
-        TheMainDialog()->hide();
+        TopLevel<MainDialog>()->hide();
         emit app->messageReceived(message);
-        QVERIFY2(TheMainDialog()->isVisible(), qPrintable(message));
+        QVERIFY2(TopLevel<MainDialog>()->isVisible(), qPrintable(message));
     }
 }
 
@@ -161,7 +152,8 @@ void TestMyApp::platformCloseRequestEndsTheEventLoop()
 
 int main(int argc, char** argv)
 {
-    return MyAppTestMain<TestMyApp>(argc, argv);
+    TestMyApp test;
+    return RunInsideMyApp(test, argc, argv);
 }
 
 #include "tst_myapp.moc"

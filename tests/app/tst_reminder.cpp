@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "app/Reminder.h"
 #include "dialogs/DialogPreferences.h"
@@ -24,7 +25,7 @@ constexpr qint64 GiB = 1024LL * 1024 * 1024;
 
 // The program's own samples find nothing inactive, so only the samples that
 // a test hands over can ask.
-const QByteArray Report = "Pages free: 250000.\rPages inactive: 0.\rPages active: 400000.\rPages wired down: 75000.\n";
+const QString Report = QStringLiteral("no-inactive");
 
 SettingsMap Reminding(const QVariant& threshold)
 {
@@ -52,20 +53,31 @@ T* Preference(const char* name)
     return TopLevel<DialogPreferences>()->findChild<T*>(QLatin1String(name));
 }
 
-void SetThreshold(double gigabytes)
+// Each of these says whether the window had the control, for the test to
+// fail at its own line rather than crash.
+bool SetThreshold(double gigabytes)
 {
-    Preference<QDoubleSpinBox>("doubleSpinBoxThreshold")->setValue(gigabytes);
+    auto* threshold = Preference<QDoubleSpinBox>("doubleSpinBoxThreshold");
+    if (!threshold)
+        return false;
+    threshold->setValue(gigabytes);
     DeliverQueuedChanges();
+    return true;
 }
 
-void Answer(const char* button)
+bool Answer(const char* button)
 {
-    Reminder()->findChild<QPushButton*>(QLatin1String(button))->click();
+    auto* answer = Reminder()->findChild<QPushButton*>(QLatin1String(button));
+    if (answer)
+        answer->click();
+    return answer;
 }
 
+// Empty when the reminder has no message label.
 QString Message()
 {
-    return Reminder()->findChild<QLabel*>(QStringLiteral("labelMessage"))->text();
+    const auto* message = Reminder()->findChild<QLabel*>(QStringLiteral("labelMessage"));
+    return message ? message->text() : QString();
 }
 
 QTimer* SnoozeTimer()
@@ -120,7 +132,7 @@ private slots:
 
 void TestReminder::initTestCase()
 {
-    QVERIFY(InstallRecordingInterpreter(Report));
+    QVERIFY(InstallRecordingInterpreter(VmStatReport(Report)));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
     QSettings().clear();
     QSettings().setValue(MainWindowKey::NoWarning, true);
@@ -138,7 +150,7 @@ void TestReminder::init()
     auto* remind = Preference<QCheckBox>("checkBoxRemind");
     if (!remind->isChecked())
         remind->click();
-    SetThreshold(1.0);
+    QVERIFY(SetThreshold(1.0));
 }
 
 void TestReminder::due_data()
@@ -194,7 +206,7 @@ void TestReminder::asksPastTheThreshold()
     QFETCH(double, threshold);
     QFETCH(qint64, inactive);
     QFETCH(bool, asks);
-    SetThreshold(threshold);
+    QVERIFY(SetThreshold(threshold));
     App()->UpdateMenu(Inactive(inactive, QStringLiteral("some")));
     QCOMPARE(Reminder()->isVisible(), asks);
 }
@@ -250,7 +262,7 @@ void TestReminder::noSnoozesForFiveMinutes()
     if (byEscape)
         QTest::keyClick(Reminder(), Qt::Key_Escape);
     else
-        Answer("pushButtonNo");
+        QVERIFY(Answer("pushButtonNo"));
     QVERIFY(!Reminder()->isVisible());
 
     QTimer* snooze = SnoozeTimer();
@@ -271,7 +283,7 @@ void TestReminder::doNotRemindUnchecksTheBoxAtOnce()
     QSignalSpy changes(TopLevel<DialogPreferences>(), &DialogPreferences::SettingChanged);
     App()->UpdateMenu(Inactive(2 * GiB));
     QVERIFY(Reminder()->isVisible());
-    Answer("pushButtonNoRemind");
+    QVERIFY(Answer("pushButtonNoRemind"));
     QVERIFY(!Reminder()->isVisible());
     QVERIFY(!Preference<QCheckBox>("checkBoxRemind")->isChecked());
     QVERIFY(!Preference<QDoubleSpinBox>("doubleSpinBoxThreshold")->isEnabled());
@@ -287,7 +299,7 @@ void TestReminder::yesShowsTheWindowAndFrees()
     App()->UpdateMenu(Inactive(2 * GiB));
     QVERIFY(Reminder()->isVisible());
     const int runs = QSettings().value(RunCounterKey::ExecCount, 0).toInt();
-    Answer("pushButtonYes");
+    QVERIFY(Answer("pushButtonYes"));
     QVERIFY(!Reminder()->isVisible());
     QVERIFY(TopLevel<MainDialog>()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(RunCounterKey::ExecCount, 0).toInt(), runs + 1, 10000);

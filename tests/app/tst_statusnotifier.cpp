@@ -264,7 +264,8 @@ private:
     // After a restart the item may be registered twice, by Qt itself and by
     // the program's new icon: the newest one, once no other follows it.
     QString AwaitSettledItem(QProcess* copy, const QElapsedTimer& restart);
-    void StartWatcher(bool withHost = true);
+    // Whether the watcher it started runs.
+    bool StartWatcher(bool withHost = true);
     // A watcher with its host first, then the program on the chosen
     // session: the item it registered, or how the wait for it ended.
     QString StartWithWatcher(bool wayland, QProcess*& copy);
@@ -369,13 +370,15 @@ QString TestStatusNotifier::AwaitSettledItem(QProcess* copy, const QElapsedTimer
         }
     }
     qInfo("registered again %lld ms after the watcher's restart", registeredAfter);
-    return watcher->RegisteredStatusNotifierItems().last();
+    // An item that was registered may have gone again since.
+    const QStringList items = watcher->RegisteredStatusNotifierItems();
+    return items.isEmpty() ? QStringLiteral("no item left") : items.last();
 }
 
-void TestStatusNotifier::StartWatcher(bool withHost)
+bool TestStatusNotifier::StartWatcher(bool withHost)
 {
     watcher = std::make_unique<StatusNotifierWatcher>(address, withHost);
-    QVERIFY(watcher->IsRunning());
+    return watcher->IsRunning();
 }
 
 QString TestStatusNotifier::StartWithWatcher(bool wayland, QProcess*& copy)
@@ -432,7 +435,7 @@ void TestStatusNotifier::itemRegistersWhenTheTrayComesLate()
     QProcess* copy = sandbox->Start({}, environment);
     QVERIFY(!copy->waitForFinished(TrayLateMilliseconds));
 
-    StartWatcher(!hostLater);
+    QVERIFY(StartWatcher(!hostLater));
     if (hostLater) {
         // A watcher without a host is no tray: an item made now would be
         // an item for good, and nobody would show it.
@@ -471,7 +474,7 @@ void TestStatusNotifier::itemRegistersAgainWithARestartedWatcher()
     if (nameFirst)
         watcher = std::make_unique<StatusNotifierWatcher>(address, true, 500);
     else
-        StartWatcher();
+        QVERIFY(StartWatcher());
     QVERIFY(watcher->IsRunning());
     const QString item = AwaitSettledItem(copy, restart);
     QVERIFY2(IsBusName(item), qPrintable(item));

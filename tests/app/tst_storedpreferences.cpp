@@ -1,5 +1,6 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
+#include "VmStatReport.h"
 #include "settings/SettingsKeys.h"
 
 #include <QDebug>
@@ -146,7 +147,7 @@ void TestStoredPreferences::reminderAnswerAtStartUp()
     QFile::remove(interpreter);
     QFile fake(interpreter);
     QVERIFY(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/sh\ncase \"$(cat)\" in *vm_stat*) printf 'Pages free: 1000.\\rPages inactive: 900000.\\n';; esac\n");
+    fake.write("#!/bin/sh\ncase \"$(cat)\" in *vm_stat*) " + PrintVmStatReport(QStringLiteral("much-inactive")) + ";; esac\n");
     fake.close();
     QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QVariantMap reminding = {

@@ -1,6 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "TrayHost.h"
+#include "VmStatReport.h"
 #include "settings/SettingsKeys.h"
 
 #include <QFile>
@@ -55,8 +56,7 @@ bool AnswerWithQuarters(const ProgramSandbox& sandbox)
     QFile interpreter(sandbox.ResourcesFolder() + QStringLiteral("/osascript"));
     if (!interpreter.remove() || !interpreter.open(QIODevice::WriteOnly))
         return false;
-    interpreter.write("#!/bin/sh\ncat >/dev/null\nprintf 'Pages free: 262144.\\rPages speculative: 0.\\r"
-                      "Pages inactive: 262144.\\rPages active: 393216.\\rPages wired down: 131072.\\n'\n");
+    interpreter.write("#!/bin/sh\ncat >/dev/null\n" + PrintVmStatReport(QStringLiteral("quarters")) + '\n');
     interpreter.close();
     return interpreter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

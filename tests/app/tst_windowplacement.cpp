@@ -1,5 +1,6 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
+#include "TrayHost.h"
 #include "WindowManager.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -36,7 +37,7 @@ QString Quit(QProcess* copy)
 
 QStringList KestrovaWindows(QProcess* copy)
 {
-    return MappedWindows(copy->processId(), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    return OnScreenWindows(copy->processId());
 }
 
 // The reminder is a dialog; the main window is not.
@@ -88,6 +89,10 @@ void TestWindowPlacement::cleanupTestCase()
 
 void TestWindowPlacement::reminderLeavesTheFocusWhereItIs()
 {
+    // Hidden at start-up without a tray, the program would show its main
+    // window by itself after a while, which is not what this is about.
+    TrayHost tray;
+    QVERIFY2(tray.Start(), "needs trayer");
     OtherWindow other(QStringLiteral("typed into"));
     QVERIFY(other.Id());
     QVERIFY(other.Raise());
@@ -103,6 +108,8 @@ void TestWindowPlacement::reminderLeavesTheFocusWhereItIs()
     QProcess* copy = sandbox.Start();
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     const quint64 reminder = MappedWindow(copy->processId());
+    const QString icon = AwaitEmbeddedIcon(tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
     QTRY_VERIFY_WITH_TIMEOUT(Above(reminder, other.Id()), SettleMilliseconds);
 
     // The window manager decides about the focus a moment after the map.

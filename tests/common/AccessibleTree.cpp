@@ -76,7 +76,14 @@ QStringList LabelledBy(QObject* object)
 
 QStringList BadlyNamed(QObject* window)
 {
+    // A window that is not there, or not shown, has nothing to walk and
+    // would pass as one where everything is well named.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+    if (!face)
+        return {QStringLiteral("<no window>")};
+    if (face->state().invisible)
+        return {QStringLiteral("<window not shown>")};
     QStringList bad;
-    Walk(QAccessible::queryAccessibleInterface(window), bad);
+    Walk(face, bad);
     return bad;
 }

@@ -14,5 +14,6 @@ QStringList LabelledBy(QObject* object);
 
 // Every shown control and figure below the window whose name a screen
 // reader would read badly: none, a bare "TextLabel", or one with blanks at
-// either end; and every field without a label. Each as "objectName: name".
+// either end; and every field without a label. Each as "objectName: name";
+// a window that is not there or not shown is one such entry itself.
 QStringList BadlyNamed(QObject* window);

@@ -25,11 +25,18 @@ void ModalWatcher::Look()
 
 void PressButton(QWidget* window, int standardButton)
 {
-    if (auto* box = qobject_cast<QMessageBox*>(window)) {
-        box->button(QMessageBox::StandardButton(standardButton))->click();
-        return;
+    QAbstractButton* button = nullptr;
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        button = box->button(QMessageBox::StandardButton(standardButton));
+    else if (auto* buttons = window->findChild<QDialogButtonBox*>())
+        button = buttons->button(QDialogButtonBox::StandardButton(standardButton));
+    if (!button) {
+        // Closed all the same: the dialog's own event loop, and the test
+        // waiting in it, would otherwise never end.
+        window->close();
+        QFAIL(qPrintable(QStringLiteral("\"%1\" has no such button").arg(window->windowTitle())));
     }
-    window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::StandardButton(standardButton))->click();
+    button->click();
 }
 
 void CloseAs(QWidget* window, const QString& way)

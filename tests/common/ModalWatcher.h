@@ -27,7 +27,8 @@ private:
 };
 
 // The usual answers. CloseAs takes the way a user closes a dialog: "OK",
-// "Escape" or "close control".
+// "Escape" or "close control". A window without the button to press fails
+// the test, and is closed so that its event loop ends.
 void PressButton(QWidget* window, int standardButton);
 void CloseAs(QWidget* window, const QString& way);
 

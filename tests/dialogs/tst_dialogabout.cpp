@@ -63,29 +63,36 @@ void TestDialogAbout::titleAndNameShowTheApplication()
     QCoreApplication::setApplicationName(applicationName);
     const DialogAbout dialog;
     QCOMPARE(dialog.windowTitle(), title);
-    QCOMPARE(Label(dialog, "labelAppTitle")->text(), name);
-    QCOMPARE(Label(dialog, "labelAppTitle")->textFormat(), Qt::PlainText);
-    QVERIFY(Label(dialog, "labelAppTitle")->font().bold());
+    const QLabel* appTitle = Label(dialog, "labelAppTitle");
+    QVERIFY(appTitle);
+    QCOMPARE(appTitle->text(), name);
+    QCOMPARE(appTitle->textFormat(), Qt::PlainText);
+    QVERIFY(appTitle->font().bold());
 }
 
 void TestDialogAbout::versionComesFromTheBuild()
 {
     QCOMPARE(Global::VersionString, QStringLiteral("1.2.2"));
     const DialogAbout dialog;
-    QCOMPARE(Label(dialog, "labelVersion")->text(), QStringLiteral("version 1.2.2"));
+    const QLabel* version = Label(dialog, "labelVersion");
+    QVERIFY(version);
+    QCOMPARE(version->text(), QStringLiteral("version 1.2.2"));
 }
 
 void TestDialogAbout::noticeLinksToTheMakersSite()
 {
     const DialogAbout dialog;
     const QLabel* notice = Label(dialog, "label_4");
+    QVERIFY(notice);
     const QString site = QStringLiteral("https://" KESTROVA_ORGANIZATION_DOMAIN "/");
     QVERIFY2(notice->text().contains(QStringLiteral("<a href=\"%1\">").arg(site)), qPrintable(notice->text()));
     QVERIFY(!notice->text().contains(QLatin1String("%1")));
     QVERIFY(notice->openExternalLinks());
     QVERIFY(notice->wordWrap());
-    QVERIFY(!Label(dialog, "labelIcon")->pixmap().isNull());
-    QCOMPARE(Label(dialog, "labelIcon")->pixmap().size(), QSize(96, 96));
+    const QLabel* icon = Label(dialog, "labelIcon");
+    QVERIFY(icon);
+    QVERIFY(!icon->pixmap().isNull());
+    QCOMPARE(icon->pixmap().size(), QSize(96, 96));
 }
 
 // Whoever got a copy learns from the dialog that they may pass it on.
@@ -93,6 +100,7 @@ void TestDialogAbout::licenceIsNamedAndLinked()
 {
     const DialogAbout dialog;
     const QLabel* licence = Label(dialog, "labelLicence");
+    QVERIFY(licence);
     QVERIFY2(licence->text().contains(QLatin1String("<a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">")),
              qPrintable(licence->text()));
     QVERIFY2(licence->text().contains(QLatin1String("version 3 or later")), qPrintable(licence->text()));

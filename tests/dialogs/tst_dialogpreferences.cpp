@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -108,6 +109,16 @@ private:
 void TestDialogPreferences::init()
 {
     window = std::make_unique<DialogPreferences>();
+    // The tests use these controls at once: one missing from the form fails
+    // here, for each test, rather than crashing the test executable.
+    QVERIFY(Control<QCheckBox>(*window, "checkBoxMonoColor"));
+    QVERIFY(Control<QCheckBox>(*window, "checkBoxPieChartIcon"));
+    QVERIFY(Control<QCheckBox>(*window, "checkBoxRemind"));
+    QVERIFY(Control<QComboBox>(*window, "comboBoxFrequency"));
+    QVERIFY(Control<QDoubleSpinBox>(*window, "doubleSpinBoxThreshold"));
+    QVERIFY(Control<QLabel>(*window, "label"));
+    QVERIFY(Control<QRadioButton>(*window, "radioButtonStyleClassic"));
+    QVERIFY(Control<QRadioButton>(*window, "radioButtonStyleDark"));
 }
 
 void TestDialogPreferences::cleanup()
@@ -382,9 +393,13 @@ void TestDialogPreferences::labelsKeepTheirDistance()
     if (!translation.isEmpty())
         QCOMPARE(Control<QLabel>(*window, "label")->text(), QStringLiteral("Aktualisierungsintervall"));
 
+    // No gap at all when either widget is missing from the form.
     const auto gap = [this](const char* left, const char* right) {
-        return Control<QWidget>(*window, right)->geometry().left()
-               - Control<QWidget>(*window, left)->geometry().right() - 1;
+        const QWidget* leftWidget = Control<QWidget>(*window, left);
+        const QWidget* rightWidget = Control<QWidget>(*window, right);
+        if (!leftWidget || !rightWidget)
+            return std::numeric_limits<int>::min();
+        return rightWidget->geometry().left() - leftWidget->geometry().right() - 1;
     };
     const int spacing = window->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, window.get());
     QVERIFY(spacing >= 4);

@@ -30,9 +30,11 @@ protected:
     }
 };
 
-QPushButton* Button(const DialogReminder& dialog, const char* name)
+// A button's text; for a button the dialog lacks, a text that says so.
+QString ButtonText(const DialogReminder& dialog, const char* name)
 {
-    return dialog.findChild<QPushButton*>(QLatin1String(name));
+    const auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
+    return button ? button->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
 QLabel* Message(const DialogReminder& dialog)
@@ -78,11 +80,13 @@ void TestDialogReminder::form()
     QCOMPARE(dialog->windowType(), Qt::Dialog);
     QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!dialog->isModal());
-    QCOMPARE(Button(*dialog, "pushButtonYes")->text(), QStringLiteral("Yes"));
-    QCOMPARE(Button(*dialog, "pushButtonNo")->text(), QStringLiteral("No"));
-    QCOMPARE(Button(*dialog, "pushButtonNoRemind")->text(), QStringLiteral("Do Not Remind Me"));
-    QVERIFY(Message(*dialog)->wordWrap());
-    QCOMPARE(Message(*dialog)->minimumWidth(), 330);
+    QCOMPARE(ButtonText(*dialog, "pushButtonYes"), QStringLiteral("Yes"));
+    QCOMPARE(ButtonText(*dialog, "pushButtonNo"), QStringLiteral("No"));
+    QCOMPARE(ButtonText(*dialog, "pushButtonNoRemind"), QStringLiteral("Do Not Remind Me"));
+    const QLabel* message = Message(*dialog);
+    QVERIFY(message);
+    QVERIFY(message->wordWrap());
+    QCOMPARE(message->minimumWidth(), 330);
 }
 
 void TestDialogReminder::answers_data()
@@ -142,6 +146,7 @@ void TestDialogReminder::messageChangesInPlace()
     dialog->SetMessage(QStringLiteral("second"));
     QCoreApplication::processEvents();
     QVERIFY(dialog->isVisible());
+    QVERIFY(Message(*dialog));
     QCOMPARE(Message(*dialog)->text(), QStringLiteral("second"));
     QCOMPARE(counter.shows, 0);
     QCOMPARE(counter.hides, 0);
@@ -157,6 +162,7 @@ void TestDialogReminder::longMessageWrapsInAFixedSize()
     dialog->SetMessage(QString(QStringLiteral("Your inactive memory has reached a great deal. ")).repeated(6));
     QCoreApplication::processEvents();
     QLabel* label = Message(*dialog);
+    QVERIFY(label);
     QVERIFY(label->width() >= 330);
     QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(label->text()));
     QVERIFY(label->height() > 2 * label->fontMetrics().height());

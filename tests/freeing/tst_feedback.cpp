@@ -1,6 +1,7 @@
 #include "FakeResource.h"
 #include "ModalWatcher.h"
 #include "ToolProbe.h"
+#include "VmStatReport.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -63,7 +64,7 @@ void TestFeedback::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "echo 'Pages free: 250000.'"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("worked-example"))));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo done"));
 
     // The platform hands web addresses to xdg-open, found on the PATH.

@@ -1,6 +1,7 @@
 #include "AccessibleTree.h"
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "ProcessProbe.h"
 #include "ToolProbe.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
@@ -60,10 +61,8 @@ qlonglong EndedRuns()
     return QSettings().value(RunCounterKey::ExecCount, 0).toLongLong();
 }
 
-void WaitForEndedRuns(qlonglong runs)
-{
-    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), runs, 10000);
-}
+// How long a run may take to be counted: ample for the fake tools.
+constexpr int RunEndTimeout = 10000;
 
 // Every height a window is given while it lives.
 class ResizeRecorder : public QObject
@@ -109,11 +108,6 @@ double TextContrast(const QImage& picture, QRgb background)
         }
     }
     return strongest;
-}
-
-void Invoke(MainDialog& window, const char* slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&window, slot));
 }
 
 }
@@ -196,11 +190,11 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
         MainDialog window;
         window.OnFreeMem();
         QCOMPARE(watcher.shown, QStringList{QStringLiteral("Kestrova")});
-        WaitForEndedRuns(1);
+        QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
         QCOMPARE(ReadWhenThere(starts).count('\n'), 1);
 
         window.OnFreeMem();
-        WaitForEndedRuns(2);
+        QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
         QCOMPARE(watcher.shown.size(), 1);
     }
     QCOMPARE(QSettings().value(MainWindowKey::NoWarning).toBool(), ticked);
@@ -208,7 +202,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
     // After a restart it comes back unless it was ticked.
     MainDialog window;
     window.OnFreeMem();
-    WaitForEndedRuns(3);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 3LL, RunEndTimeout);
     QCOMPARE(watcher.shown.size(), ticked ? 1 : 2);
 }
 
@@ -230,7 +224,7 @@ void TestFreeFlow::amountFreedNeverBelowZero()
 
     MainDialog window;
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(shownBytes));
     QCOMPARE(Find<QLabel>(window, "labelJustFreed")->text(), QStringLiteral("Just freed:"));
     QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
@@ -254,8 +248,8 @@ void TestFreeFlow::runShowsTheWaitAndDisablesTheButton()
     QVERIFY(!Find<QPushButton>(window, "pushButtonGo")->isEnabled());
     QTRY_VERIFY(window.height() > idleHeight);
 
-    Invoke(window, "Abort");
-    WaitForEndedRuns(1);
+    QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QVERIFY(Find<QLabel>(window, "labelWait")->isHidden());
     QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::NotRunning);
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
@@ -267,7 +261,7 @@ void TestFreeFlow::autoHideHidesOnce()
     window.SetAutoHide(true);
     window.show();
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(window.isHidden(), 5000);
 
     window.show();
@@ -281,7 +275,7 @@ void TestFreeFlow::autoHideCanBeCancelled()
     window.SetAutoHide(true);
     window.show();
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     window.SetAutoHide(false);
     // Turned on again it starts no hide by itself.
     window.SetAutoHide(true);
@@ -294,19 +288,19 @@ void TestFreeFlow::resultHiddenByResetAndByANewRequest()
     MainDialog window;
     auto* result = Find<QWidget>(window, "widgetResult");
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QVERIFY(!result->isHidden());
-    Invoke(window, "Reset");
+    QVERIFY(QMetaObject::invokeMethod(&window, "Reset"));
     QVERIFY(result->isHidden());
 
     window.OnFreeMem();
-    WaitForEndedRuns(2);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
     QVERIFY(!result->isHidden());
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "exec sleep 60"));
     window.OnFreeMem();
     QVERIFY(result->isHidden());
-    Invoke(window, "Abort");
-    WaitForEndedRuns(3);
+    QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 3LL, RunEndTimeout);
 }
 
 void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
@@ -317,23 +311,23 @@ void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
     window.OnFreeMem();
     QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
 
-    Invoke(window, "Abort");
-    WaitForEndedRuns(1);
+    QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
     QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
     QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
-    QTRY_VERIFY(ProcessGone(ReadWhenThere(starts)));
+    QTRY_VERIFY(HasEnded(ProcessId(ReadWhenThere(starts))));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
 
     // The fresh worker serves the next request.
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
     window.OnFreeMem();
-    WaitForEndedRuns(2);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
 
     // A stray timeout after the run only stops the timer.
-    Invoke(window, "Abort");
+    QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
     QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
 }
 
@@ -378,7 +372,7 @@ void TestFreeFlow::failureSaysWhy()
     });
     MainDialog window;
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     QCOMPARE(text, QStringLiteral("Failed to free memory."));
     QCOMPARE(informative, reason);
@@ -438,7 +432,7 @@ void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed()
 
     MainDialog window;
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), shown);
     QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
     QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(freePagesAfter * PageSize));
@@ -495,7 +489,7 @@ void TestFreeFlow::reasonFitsTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int idleWidth = window.width();
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     auto* returned = Find<QLabel>(window, "labelReturned");
     QTRY_VERIFY(returned->isVisible());
     QTRY_COMPARE(window.size(), window.sizeHint());
@@ -534,15 +528,15 @@ void TestFreeFlow::returnFreesAgainAfterARun()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     if (aborted) {
         QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
-        Invoke(window, "Abort");
+        QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
     }
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QVERIFY(button->isEnabled());
     QCOMPARE(QApplication::focusWidget(), button);
 
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    WaitForEndedRuns(2);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
     QCOMPARE(QApplication::focusWidget(), button);
 }
 
@@ -561,7 +555,7 @@ void TestFreeFlow::failureShowsNothingFreedBehindTheBox()
     MainDialog window;
     shown = &window;
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     QCOMPARE(resultBehindTheBox, QStringLiteral("N/A"));
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
@@ -571,7 +565,7 @@ void TestFreeFlow::failureShowsNothingFreedBehindTheBox()
     QVERIFY(WriteResource(QStringLiteral("report.after"), Report(500000)));
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
     window.OnFreeMem();
-    WaitForEndedRuns(2);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
 }
 
@@ -603,7 +597,7 @@ void TestFreeFlow::failureBoxIsReadable()
     MainDialog window;
     window.SetStyle(style);
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
     qApp->setStyleSheet(QString());
     QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
@@ -624,7 +618,7 @@ void TestFreeFlow::heightThroughARunNeverOvershoots()
     ResizeRecorder recorder(window, heights);
     window.OnFreeMem();
     const int waitHeight = window.height();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_VERIFY(!heights.isEmpty() && heights.last() != waitHeight);
     const int resultHeight = heights.last();
     QTest::qWait(200);
@@ -641,9 +635,9 @@ void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "echo early; exec sleep 60")));
     MainDialog window;
     window.OnFreeMem();
-    WaitForEndedRuns(1);
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(0));
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(ReadWhenThere(starts)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(ReadWhenThere(starts))), 10000);
 }
 
 void TestFreeFlow::requestDuringARunLeavesItAlone()
@@ -665,8 +659,8 @@ void TestFreeFlow::requestDuringARunLeavesItAlone()
     QVERIFY(!Find<QPushButton>(window, "pushButtonGo")->isEnabled());
     QVERIFY(!Find<QLabel>(window, "labelWait")->isHidden());
 
-    Invoke(window, "Abort");
-    WaitForEndedRuns(1);
+    QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
+    QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
 }
 
 QTEST_MAIN(TestFreeFlow)

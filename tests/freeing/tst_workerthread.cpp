@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "ProcessProbe.h"
 #include "ToolProbe.h"
 #include "freeing/NothingFreedReason.h"
 #include "freeing/WorkerThread.h"
@@ -201,7 +202,7 @@ void TestWorkerThread::abortKillsAHangingTool()
     worker.Abort();
     QVERIFY(!worker.isRunning());
     QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(pid), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(pid)), 10000);
 }
 
 void TestWorkerThread::toolThatSpeaksEndsTheRunAndIsStopped()
@@ -213,7 +214,7 @@ void TestWorkerThread::toolThatSpeaksEndsTheRunAndIsStopped()
     Record(worker);
     worker.Start(0, 0);
     QTRY_COMPARE_WITH_TIMEOUT(events, QStringList{QStringLiteral("finished")}, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(ReadWhenThere(pidFile)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(ReadWhenThere(pidFile))), 10000);
 }
 
 void TestWorkerThread::startDuringARunLeavesItAlone()
@@ -251,7 +252,7 @@ void TestWorkerThread::manyAbortsInARow()
         QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}), 10000);
         const QByteArray pid = ReadWhenThere(pidFile);
         if (!pid.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(pid), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(pid)), 10000);
     }
 }
 
@@ -266,11 +267,12 @@ void TestWorkerThread::abortEndsTheToolsChildren()
     worker.Start(0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(pidFile).isEmpty(), 10000);
     const QByteArray child = ReadWhenThere(childFile);
-    QVERIFY(!ProcessGone(child));
+    QVERIFY(ProcessId(child) > 0);
+    QVERIFY(!HasEnded(ProcessId(child)));
 
     worker.Abort();
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(ReadWhenThere(pidFile)), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(child), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(ReadWhenThere(pidFile))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(child)), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}), 10000);
 }
 

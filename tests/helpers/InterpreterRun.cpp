@@ -20,8 +20,13 @@ std::optional<InterpreterRun> RunInterpreter(const QByteArray& script, const QSt
     interpreter.start(resources + QStringLiteral("/osascript"), arguments);
     interpreter.write(script);
     interpreter.closeWriteChannel();
-    if (!interpreter.waitForFinished(-1))
+    // An interpreter that never ends is a failed run, not a test that hangs
+    // until CTest gives up on it.
+    if (!interpreter.waitForFinished(RunLimitMilliseconds)) {
+        interpreter.kill();
+        interpreter.waitForFinished();
         return std::nullopt;
+    }
     return InterpreterRun{interpreter.exitStatus(), interpreter.exitCode(), interpreter.readAllStandardOutput(),
                           interpreter.readAllStandardError()};
 }

@@ -18,8 +18,12 @@ QString ResourcesFolder();
 
 inline const QStringList kArguments{QStringLiteral("-l"), QStringLiteral("AppleScript")};
 
+// Far longer than any run of the interpreter takes.
+constexpr int RunLimitMilliseconds = 30000;
+
 // Runs the interpreter the way the program does: script on standard input,
-// input closed, then read to the end.
+// input closed, then read to the end; nothing when it is still running
+// after RunLimitMilliseconds.
 std::optional<InterpreterRun> RunInterpreter(const QByteArray& script, const QStringList& arguments = kArguments,
                                              const QProcessEnvironment& environment =
                                                  QProcessEnvironment::systemEnvironment(),

@@ -67,13 +67,13 @@ private:
     {
         return guest_.Report(QLatin1String(caseName), QLatin1String(word));
     }
-    // The checks every run must pass: a well-formed line, exit 0, no
-    // message, no OOM kill, inside the deadline, MemAvailable kept at its
-    // floor.
-    void CheckRun(const char* caseName, const char* method) const;
+    // What every run must be: a well-formed line, exit 0, no message, no
+    // OOM kill, inside the deadline, MemAvailable kept at its floor. Each
+    // way the run was not is one text, for the test to compare with none.
+    QStringList RunFaults(const char* caseName, const char* method) const;
     // The line's figures against the guest's: freed against MemFree and the
     // per-CPU lists, cache_released against the fall of the user's cache.
-    void CheckLineFigures(const char* caseName) const;
+    QStringList LineFigureFaults(const char* caseName) const;
 
     GuestRun guest_;
 };
@@ -95,46 +95,65 @@ void TarnwellGuestTest::bootsDesktopTree()
     QVERIFY(delegated.contains(QStringLiteral("memory.reclaim")));
 }
 
-void TarnwellGuestTest::CheckRun(const char* caseName, const char* method) const
+QStringList TarnwellGuestTest::RunFaults(const char* caseName, const char* method) const
 {
     const Report run = Of(caseName, "run");
     const Report line = Of(caseName, "line");
     const QString text = line.value(QStringLiteral("text"));
     qInfo("%s: %s in %s s", caseName, qPrintable(text), qPrintable(run.value(QStringLiteral("seconds"))));
-    QVERIFY2(!run.isEmpty(), caseName);
-    QCOMPARE(Figure(run, "exit"), 0LL);
-    QCOMPARE(Of(caseName, "errors").value(QStringLiteral("text")), QString());
-    QVERIFY2(QRegularExpression(QStringLiteral("^freed=-?\\d+ cache_released=-?\\d+ method=[a-z-]+ "
-                                               "result=(complete|stopped rule=[a-z-]+|nothing-to-do reason=[a-z-]+)$"))
-                 .match(text)
-                 .hasMatch(),
-             qPrintable(text));
-    QCOMPARE(line.value(QStringLiteral("method")), QLatin1String(method));
-    QCOMPARE(Of(caseName, "oom_kills").value(QStringLiteral("count")), QStringLiteral("0"));
-    QCOMPARE(Of(caseName, "oom_kills").value(QStringLiteral("logged")), QStringLiteral("0"));
-    QVERIFY(run.value(QStringLiteral("seconds")).toDouble() < 20);
-    QVERIFY2(Figure(run, "lowest_available") >= Figure(run, "floor"),
-             qPrintable(QStringLiteral("MemAvailable fell to %1, the floor is %2")
-                            .arg(Mib(Figure(run, "lowest_available")), Mib(Figure(run, "floor")))));
+    if (run.isEmpty())
+        return {QStringLiteral("no run reported")};
+    QStringList faults;
+    // A figure the probe left out would read as 0, a clean exit and a floor
+    // kept.
+    for (const char* key : {"exit", "seconds", "lowest_available", "floor"}) {
+        if (!run.contains(QLatin1String(key)))
+            faults << QStringLiteral("no %1 reported").arg(QLatin1String(key));
+    }
+    if (Figure(run, "exit") != 0)
+        faults << QStringLiteral("exit status %1").arg(Figure(run, "exit"));
+    const QString errors = Of(caseName, "errors").value(QStringLiteral("text"));
+    if (!errors.isEmpty())
+        faults << QStringLiteral("wrote: ") + errors;
+    if (!QRegularExpression(QStringLiteral("^freed=-?\\d+ cache_released=-?\\d+ method=[a-z-]+ "
+                                           "result=(complete|stopped rule=[a-z-]+|nothing-to-do reason=[a-z-]+)$"))
+             .match(text)
+             .hasMatch())
+        faults << QStringLiteral("malformed line: ") + text;
+    if (line.value(QStringLiteral("method")) != QLatin1String(method))
+        faults << QStringLiteral("method %1, not %2").arg(line.value(QStringLiteral("method")), QLatin1String(method));
+    const Report oomKills = Of(caseName, "oom_kills");
+    if (oomKills.value(QStringLiteral("count")) != QLatin1String("0")
+        || oomKills.value(QStringLiteral("logged")) != QLatin1String("0"))
+        faults << QStringLiteral("OOM kills: %1 counted, %2 logged")
+                      .arg(oomKills.value(QStringLiteral("count")), oomKills.value(QStringLiteral("logged")));
+    if (!(run.value(QStringLiteral("seconds")).toDouble() < 20))
+        faults << QStringLiteral("took %1 s").arg(run.value(QStringLiteral("seconds")));
+    if (Figure(run, "lowest_available") < Figure(run, "floor"))
+        faults << QStringLiteral("MemAvailable fell to %1, the floor is %2")
+                      .arg(Mib(Figure(run, "lowest_available")), Mib(Figure(run, "floor")));
+    return faults;
 }
 
-void TarnwellGuestTest::CheckLineFigures(const char* caseName) const
+QStringList TarnwellGuestTest::LineFigureFaults(const char* caseName) const
 {
     const Report line = Of(caseName, "line");
     const Report run = Of(caseName, "run");
     const Report user = Of(caseName, "cgroup:user@1000.service");
+    QStringList faults;
     const qlonglong drop = Lists(user, "before") - Lists(user, "after");
-    QVERIFY2(qAbs(Figure(line, "cache_released") - drop) <= kMiB,
-             qPrintable(QStringLiteral("cache_released %1, the user's cache fell by %2")
-                            .arg(Mib(Figure(line, "cache_released")), Mib(drop))));
+    if (qAbs(Figure(line, "cache_released") - drop) > kMiB)
+        faults << QStringLiteral("cache_released %1, the user's cache fell by %2")
+                      .arg(Mib(Figure(line, "cache_released")), Mib(drop));
     const qlonglong free = Change(run, "MemFree") + Change(run, "per_cpu_free");
-    QVERIFY2(qAbs(Figure(line, "freed") - free) <= kReadingSlack,
-             qPrintable(QStringLiteral("freed %1, free memory rose by %2").arg(Mib(Figure(line, "freed")), Mib(free))));
+    if (qAbs(Figure(line, "freed") - free) > kReadingSlack)
+        faults << QStringLiteral("freed %1, free memory rose by %2").arg(Mib(Figure(line, "freed")), Mib(free));
+    return faults;
 }
 
 void TarnwellGuestTest::reclaimsUserCache()
 {
-    CheckRun("reclaim", "cgroup-reclaim");
+    QCOMPARE(RunFaults("reclaim", "cgroup-reclaim"), QStringList());
     if (QTest::currentTestFailed())
         return;
     const Report line = Of("reclaim", "line");
@@ -145,7 +164,7 @@ void TarnwellGuestTest::reclaimsUserCache()
     QVERIFY2(Lists(user, "after") <= Clean(user, "before") / 10,
              qPrintable(QStringLiteral("%1 of the user's %2 are left")
                             .arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
-    CheckLineFigures("reclaim");
+    QCOMPARE(LineFigureFaults("reclaim"), QStringList());
     const qlonglong freed = Figure(line, "freed");
     QVERIFY2(qAbs(freed - (Lists(user, "before") - Lists(user, "after"))) <= kReadingSlack,
              qPrintable(QStringLiteral("freed %1, the user's cache fell by %2")
@@ -158,7 +177,7 @@ void TarnwellGuestTest::leavesRootCache()
     const Report root = Of("reclaim", "cgroup:cache.service");
     QVERIFY(Lists(root, "before") >= 60 * kMiB);
     QCOMPARE(Lists(root, "after"), Lists(root, "before"));
-    CheckLineFigures("reclaim");
+    QCOMPARE(LineFigureFaults("reclaim"), QStringList());
 }
 
 // Reclaim in the user's cgroup has the kernel write out what the user wrote
@@ -166,7 +185,7 @@ void TarnwellGuestTest::leavesRootCache()
 // kernel's.
 void TarnwellGuestTest::freesWhatWasWrittenOut()
 {
-    CheckRun("dirty", "cgroup-reclaim");
+    QCOMPARE(RunFaults("dirty", "cgroup-reclaim"), QStringList());
     if (QTest::currentTestFailed())
         return;
     const Report user = Of("dirty", "cgroup:user@1000.service");
@@ -174,12 +193,12 @@ void TarnwellGuestTest::freesWhatWasWrittenOut()
     const qlonglong drop = Lists(user, "before") - Lists(user, "after");
     QVERIFY2(drop >= Clean(user, "before") * 9 / 10,
              qPrintable(QStringLiteral("%1 of %2 clean").arg(Mib(drop), Mib(Clean(user, "before")))));
-    CheckLineFigures("dirty");
+    QCOMPARE(LineFigureFaults("dirty"), QStringList());
 }
 
 void TarnwellGuestTest::leavesDirtyPages()
 {
-    CheckRun("dirty-only", "cgroup-reclaim");
+    QCOMPARE(RunFaults("dirty-only", "cgroup-reclaim"), QStringList());
     if (QTest::currentTestFailed())
         return;
     const Report line = Of("dirty-only", "line");
@@ -196,7 +215,7 @@ void TarnwellGuestTest::leavesDirtyPages()
 // once the file lists run low, so the tool leaves their last 32 MiB.
 void TarnwellGuestTest::swapsNothingOut()
 {
-    CheckRun("swap", "cgroup-reclaim");
+    QCOMPARE(RunFaults("swap", "cgroup-reclaim"), QStringList());
     if (QTest::currentTestFailed())
         return;
     const Report line = Of("swap", "line");
@@ -206,12 +225,12 @@ void TarnwellGuestTest::swapsNothingOut()
     QVERIFY2(Lists(user, "after") <= 32 * kMiB,
              qPrintable(QStringLiteral("%1 of the user's %2 are left")
                             .arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
-    CheckLineFigures("swap");
+    QCOMPARE(LineFigureFaults("swap"), QStringList());
 }
 
 void TarnwellGuestTest::holdsFloorWithoutDelegation()
 {
-    CheckRun("pressure", "memory-pressure");
+    QCOMPARE(RunFaults("pressure", "memory-pressure"), QStringList());
 }
 
 void TarnwellGuestTest::staysUnderLimits_data()
@@ -226,7 +245,7 @@ void TarnwellGuestTest::staysUnderLimits()
     QFETCH(QString, limit);
 
     const QByteArray caseName = "limit-" + limit.toLatin1();
-    CheckRun(caseName.constData(), "memory-pressure");
+    QCOMPARE(RunFaults(caseName.constData(), "memory-pressure"), QStringList());
     if (QTest::currentTestFailed())
         return;
     const Report before = Of(caseName.constData(), "events-before");

@@ -399,7 +399,7 @@ void VmStatTest::realReportAddsUpToMemTotal()
     } else {
         QProcess vmStat;
         vmStat.start(ResourcesFolder() + QStringLiteral("/vm_stat"), {});
-        QVERIFY(vmStat.waitForFinished(-1));
+        QVERIFY(vmStat.waitForFinished(10000));
         QCOMPARE(vmStat.exitStatus(), QProcess::NormalExit);
         status = vmStat.exitCode();
         output = vmStat.readAllStandardOutput();
@@ -435,7 +435,7 @@ void VmStatTest::rejectsArguments()
 
     QProcess vmStat;
     vmStat.start(ResourcesFolder() + QStringLiteral("/vm_stat"), arguments);
-    QVERIFY(vmStat.waitForFinished(-1));
+    QVERIFY(vmStat.waitForFinished(10000));
     QCOMPARE(vmStat.exitCode(), 1);
     QCOMPARE(vmStat.readAllStandardOutput(), QByteArray());
     QCOMPARE(vmStat.readAllStandardError(), QByteArray("vm_stat: takes no arguments\nusage: vm_stat\n"));
@@ -466,7 +466,7 @@ void VmStatTest::reportsFailures()
     QProcess vmStat;
     vmStat.start(QStringLiteral("/bin/sh"),
                  {QStringLiteral("-c"), setUp, ResourcesFolder() + QStringLiteral("/vm_stat")});
-    QVERIFY(vmStat.waitForFinished(-1));
+    QVERIFY(vmStat.waitForFinished(10000));
     QCOMPARE(vmStat.exitStatus(), QProcess::NormalExit);
     QCOMPARE(vmStat.exitCode(), 1);
     QCOMPARE(vmStat.readAllStandardOutput(), QByteArray());

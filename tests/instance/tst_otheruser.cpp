@@ -1,6 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "SocketProbe.h"
+#include "TrayHost.h"
 #include "instance/InstanceConnection.h"
 #include "instance/InstanceSocket.h"
 #include "settings/SettingsKeys.h"
@@ -172,6 +173,9 @@ private:
 // Another user's starts are another program's: they can neither reach the
 // test user's running copy nor stop it from running as the one copy,
 // whatever they leave in the places the two users share.
+// A tray stands on the display throughout: a copy started hidden without
+// one shows its window by itself after a while, so only beside a tray does
+// its window on screen show that a later start's message reached it.
 class TestOtherUser : public QObject
 {
     Q_OBJECT
@@ -197,6 +201,7 @@ private:
     QString LaterStart();
 
     std::unique_ptr<ProgramSandbox> sandbox;
+    std::unique_ptr<TrayHost> tray;
 };
 
 void TestOtherUser::initTestCase()
@@ -219,11 +224,14 @@ void TestOtherUser::init()
 {
     sandbox = std::make_unique<ProgramSandbox>();
     OpenToOtherUsers(*sandbox);
+    tray = std::make_unique<TrayHost>();
+    QVERIFY2(tray->Start(), "needs trayer");
 }
 
 void TestOtherUser::cleanup()
 {
     sandbox.reset();
+    tray.reset();
 }
 
 QProcess* TestOtherUser::StartWithFallbackTaken(QByteArray& name)
@@ -259,6 +267,8 @@ void TestOtherUser::cannotReachCopyThroughItsRuntimeDir()
     sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* rootCopy = sandbox->Start();
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
+    const QString icon = AwaitEmbeddedIcon(*tray, rootCopy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
 
     QProcessEnvironment nobody = NobodyEnvironment(*sandbox);
     QVERIFY(!nobody.isEmpty());
@@ -337,6 +347,9 @@ void TestOtherUser::squattedNameNeitherAnswersNorBlocks()
     QProcess* copy = StartHidden();
     QVERIFY(copy);
     QCOMPARE(copy->state(), QProcess::Running);
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    QVERIFY(!HasMappedWindow(copy->processId()));
     // The squatter answers as a copy would; only reaching the real one shows its window.
     QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(AwaitWindow(copy), WindowMapped);
@@ -350,8 +363,11 @@ void TestOtherUser::freedFallbackFolderKeepsOneCopy()
     QByteArray name;
     QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
     // The next start may claim the folder, but the copy already runs.
     QCOMPARE(RunAsNobody(QStringLiteral("rmdir kestrova-%1").arg(::geteuid()), sandbox->WorldTmp()), 0);
+    QVERIFY(!HasMappedWindow(copy->processId()));
     QCOMPARE(LaterStart(), QStringLiteral("exit 0"));
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     QCOMPARE(sandbox->StoredStartCount(), 1);
@@ -364,6 +380,8 @@ void TestOtherUser::cannotTalkToCopyInSharedNamespace()
     QByteArray name;
     QProcess* copy = StartWithFallbackTaken(name);
     QVERIFY(copy);
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
     QCOMPARE(DeliverAsNobody(name, InstanceConnection::Frame(QStringLiteral("wake up!"))), int(Unanswered));
     QVERIFY(StaysUnmapped(copy->processId(), 1000));
     QCOMPARE(LaterStart(), QStringLiteral("exit 0"));

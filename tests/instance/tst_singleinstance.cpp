@@ -1,6 +1,7 @@
 #include "DisplayProbe.h"
 #include "ProgramSandbox.h"
 #include "SocketProbe.h"
+#include "TrayHost.h"
 #include "instance/InstanceConnection.h"
 #include "instance/InstanceSocket.h"
 #include "settings/SettingsKeys.h"
@@ -128,6 +129,9 @@ private:
 // One running copy per user: later starts of the real program hand their
 // command line to it, however long, whatever the environment says, and
 // however the running copy was started, killed, frozen or flooded.
+// A tray stands on the display throughout: a copy started hidden without
+// one shows its window by itself after a while, so only beside a tray does
+// its window on screen show that a later start's message reached it.
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -153,6 +157,7 @@ private slots:
 
 private:
     std::unique_ptr<ProgramSandbox> sandbox;
+    std::unique_ptr<TrayHost> tray;
 };
 
 void TestSingleInstance::initTestCase()
@@ -163,11 +168,14 @@ void TestSingleInstance::initTestCase()
 void TestSingleInstance::init()
 {
     sandbox = std::make_unique<ProgramSandbox>();
+    tray = std::make_unique<TrayHost>();
+    QVERIFY2(tray->Start(), "needs trayer");
 }
 
 void TestSingleInstance::cleanup()
 {
     sandbox.reset();
+    tray.reset();
 }
 
 void TestSingleInstance::laterStartShowsHiddenWindow_data()
@@ -189,6 +197,8 @@ void TestSingleInstance::laterStartShowsHiddenWindow()
     sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* first = sandbox->Start();
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
+    const QString icon = AwaitEmbeddedIcon(*tray, first);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
     QVERIFY(StaysUnmapped(first->processId(), 1000));
 
     QCOMPARE(EndOf(sandbox->Start(arguments)), Delivered);
@@ -322,6 +332,9 @@ void TestSingleInstance::environmentDoesNotSplitCopies()
     sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* first = sandbox->Start({}, Edited(*sandbox, firstEdits), launcher);
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
+    const QString icon = AwaitEmbeddedIcon(*tray, first);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
+    QVERIFY(!HasMappedWindow(first->processId()));
 
     QCOMPARE(EndOf(sandbox->Start({}, Edited(*sandbox, laterEdits), launcher)), Delivered);
     QCOMPARE(AwaitWindow(first), WindowMapped);
@@ -341,10 +354,13 @@ void TestSingleInstance::runtimeDirectoryAppearingKeepsOneCopy()
     sandbox->StorePreferences({{SettingsKey::HideAtStartUp, true}});
     QProcess* first = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
+    const QString icon = AwaitEmbeddedIcon(*tray, first);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
 
     // As when the user logs in while a copy started outside any session runs.
     const QString runtime = sandbox->WorldRunUser() + QLatin1Char('/') + QString::number(::geteuid());
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!HasMappedWindow(first->processId()));
     QCOMPARE(EndOf(sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld())), Delivered);
     QCOMPARE(AwaitWindow(first), WindowMapped);
     QCOMPARE(sandbox->StoredStartCount(), 1);
@@ -378,6 +394,8 @@ void TestSingleInstance::descriptorFloodLeavesCopyReachable()
         launcher = QStringList{QStringLiteral("prlimit"), QStringLiteral("--nofile=128")};
     QProcess* copy = sandbox->Start({}, sandbox->Environment(), launcher);
     QTRY_COMPARE_WITH_TIMEOUT(sandbox->StoredStartCount(), 1, StartLimitMilliseconds);
+    const QString icon = AwaitEmbeddedIcon(*tray, copy);
+    QVERIFY2(icon.startsWith(QLatin1String("0x")), qPrintable(icon));
     QByteArrayList addresses;
     QTRY_COMPARE_WITH_TIMEOUT((addresses = ListeningAddresses(copy->processId())).size(), 1, StartLimitMilliseconds);
     if (limit == QLatin1String("few")) {
@@ -396,6 +414,7 @@ void TestSingleInstance::descriptorFloodLeavesCopyReachable()
         Flood flood;
         const bool flooded = flood.Connect(addresses.first(), 1000, saying);
         const int residentGrowth = ResidentKilobytes(copy->processId()) - residentBefore;
+        QVERIFY(!HasMappedWindow(copy->processId()));
         QCOMPARE(EndOf(sandbox->Start()), Delivered);
         QVERIFY(flooded);
         // 32 connections of at most 64 KiB each hold 2 MiB; the rest is the

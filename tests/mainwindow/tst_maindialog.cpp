@@ -1,5 +1,6 @@
 #include "AccessibleTree.h"
 #include "FakeResource.h"
+#include "VmStatReport.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
@@ -29,13 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray WorkedExample = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\r"
-                                 "Pages free:                              250000.\r"
-                                 "Pages active:                            400000.\r"
-                                 "Pages inactive:                          300000.\r"
-                                 "Pages speculative:                        20000.\r"
-                                 "Pages wired down:                         75000.\n";
-
 // The program's catalogue and locale of one language for as long as it lives.
 class InLanguage
 {
@@ -61,9 +55,12 @@ private:
 // Prints whatever report the test has put beside it.
 const QByteArray ReportInterpreter = "cat \"${0%/*}/report\" 2>/dev/null";
 
+// What the label shows; for a label the window lacks, a text that says so,
+// which no figure compares equal to.
 QString LabelText(const MainDialog& window, const char* name)
 {
-    return window.findChild<QLabel*>(QLatin1String(name))->text();
+    const auto* label = window.findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
 // The six figures as shown, from free to total.
@@ -254,7 +251,7 @@ void TestMainDialog::initTestCase()
 void TestMainDialog::init()
 {
     QSettings().clear();
-    QVERIFY(WriteResource(QStringLiteral("report"), WorkedExample));
+    QVERIFY(WriteResource(QStringLiteral("report"), VmStatReport(QStringLiteral("worked-example"))));
 }
 
 void TestMainDialog::sampleFillsTheLabels()

@@ -1,4 +1,5 @@
 #include "FakeResource.h"
+#include "VmStatReport.h"
 #include "mainwindow/MainDialog.h"
 #include "platform/CompositorRunning.h"
 
@@ -69,9 +70,7 @@ void TestTranslucency::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear();
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"),
-                               "echo 'Pages free: 250000.\rPages active: 400000.\rPages inactive: 300000.\r"
-                               "Pages wired down: 75000.'"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("worked-example"))));
     QVERIFY(!Global::CompositorRunning());
     QPalette red;
     red.setColor(QPalette::Window, Backdrop);

@@ -115,7 +115,7 @@ void TestSetAutoLaunch::sendsScript()
 
     QProcess run;
     run.start(probe, {on ? QStringLiteral("add") : QStringLiteral("remove"), applicationName});
-    QVERIFY(run.waitForFinished(-1));
+    QVERIFY(run.waitForFinished(30000));
     QCOMPARE(run.exitCode(), 0);
 
     quoted.replace("{root}", root.path().toUtf8());

@@ -1,5 +1,6 @@
 #include "FakeResource.h"
 #include "ModalWatcher.h"
+#include "VmStatReport.h"
 #include "dialogs/DialogAbout.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
@@ -37,7 +38,7 @@ void TestSharpPictures::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear();
     QSettings().setValue(MainWindowKey::NoWarning, true);
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), "echo 'Pages free: 250000.'"));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("worked-example"))));
     density = qApp->devicePixelRatio();
 }
 

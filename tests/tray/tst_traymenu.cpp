@@ -1,5 +1,6 @@
 #include "FakeResource.h"
-#include "MyAppTest.h"
+#include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MyApp.h"
 #include "settings/SettingsKeys.h"
 #include "tray/TrayIconPicture.h"
@@ -16,20 +17,6 @@
 
 namespace {
 
-// Free and inactive 1 GiB each, active 1.5 GiB, wired 0.5 GiB.
-const QByteArray QuartersReport = "printf 'Pages free: 262144.\\rPages speculative: 0.\\rPages inactive: 262144.\\r"
-                                  "Pages active: 393216.\\rPages wired down: 131072.\\n'";
-
-template <typename Window>
-Window* TopLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<Window*>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
 QSystemTrayIcon* SystemTrayIcon()
 {
     return qApp->findChild<QSystemTrayIcon*>();
@@ -40,8 +27,11 @@ QMenu* ContextMenu()
     return SystemTrayIcon() ? SystemTrayIcon()->contextMenu() : nullptr;
 }
 
+// The menu's entry with that text; null without a menu or without the entry.
 QAction* Entry(const QString& text)
 {
+    if (!ContextMenu())
+        return nullptr;
     for (QAction* action : ContextMenu()->actions()) {
         if (action->text() == text)
             return action;
@@ -79,7 +69,7 @@ private slots:
 void TestTrayMenu::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), QuartersReport));
+    QVERIFY(InstallFakeProgram(QStringLiteral("osascript"), PrintVmStatReport(QStringLiteral("quarters"))));
     QSettings().clear();
     QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::MonoColor, true}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
@@ -144,7 +134,9 @@ void TestTrayMenu::aboutShowsTheAboutDialogAlone()
 {
     TopLevel<MainDialog>()->hide();
     QVERIFY(!TopLevel<DialogAbout>()->isVisible());
-    Entry(QStringLiteral("About Kestrova"))->trigger();
+    QAction* about = Entry(QStringLiteral("About Kestrova"));
+    QVERIFY(about);
+    about->trigger();
     QVERIFY(TopLevel<DialogAbout>()->isVisible());
     QVERIFY(!TopLevel<MainDialog>()->isVisible());
     TopLevel<DialogAbout>()->hide();
@@ -191,12 +183,15 @@ void TestTrayMenu::sampleDrawsTheChosenChart()
 
 void TestTrayMenu::quitEndsTheEventLoop()
 {
-    QCOMPARE(ExecUntilQuit([] { Entry(QStringLiteral("Quit"))->trigger(); }), 0);
+    QAction* quit = Entry(QStringLiteral("Quit"));
+    QVERIFY(quit);
+    QCOMPARE(ExecUntilQuit([quit] { quit->trigger(); }), 0);
 }
 
 int main(int argc, char** argv)
 {
-    return MyAppTestMain<TestTrayMenu>(argc, argv);
+    TestTrayMenu test;
+    return RunInsideMyApp(test, argc, argv);
 }
 
 #include "tst_traymenu.moc"
