@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bare_tray [--sample]
 // The least a Qt widgets program with a tray icon and a window costs. With
 // --sample it also reads the memory figures every 2 s in the cheapest honest

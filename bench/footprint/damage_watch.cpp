@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // damage_watch TITLE SECONDS
 // Waits for the top-level window named TITLE on the X server of $DISPLAY,
 // then for SECONDS records what the server reports as drawn into it (the

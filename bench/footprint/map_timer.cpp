@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // map_timer TITLE PROGRAM [ARGUMENTS...]
 // Starts PROGRAM and prints the milliseconds until a top-level window named
 // TITLE is mapped on the X server of $DISPLAY. The program is left running;

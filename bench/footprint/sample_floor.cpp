@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sample_floor INTERPRETER [INTERVAL_MS]
 // The floor of a program that starts one child per memory sample: every
 // 2 s (or INTERVAL_MS) it starts the bundle's interpreter with the memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sni_host
 // A StatusNotifierItem tray on the session bus, as panels are: a watcher
 // with its host registered, which fetches an item's picture when the item

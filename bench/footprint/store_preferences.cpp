@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // store_preferences SETTINGS_FILE hidden|dark
 // Stores the preferences of a user who keeps the main window hidden at
 // start-up, or of one who shows it in the "Dark & Translucent" style, with

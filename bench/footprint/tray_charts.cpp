@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tray_charts COUNT [--qt-icon]
 // Pushes COUNT different colour charts through the program's own tray code,
 // into whichever tray is there (a StatusNotifierItem host or an XEmbed

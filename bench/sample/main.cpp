@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares one memory sample as the program takes it (the script runner
 // starting the interpreter, which runs vm_stat through the shell) with the
 // cheapest comparable child process: a shell that prints /proc/meminfo.

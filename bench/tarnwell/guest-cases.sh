@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The benchmark's runs in the guest (tests/helpers/guest/run-guest): the
 # user's page cache of a quarter of the guest's memory, freed by
 # drop_caches and then, read again, by the tool run as the user from

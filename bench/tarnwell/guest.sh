@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bench/tarnwell/guest.sh BUILD_DIR SCRATCH_FOLDER: the freeing tool's
 # method with memory.reclaim, measured in a booted kernel (1 GiB, TCG) with
 # a systemd desktop's delegated cgroup tree, against drop_caches in the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First measures how fast the tool's toucher makes anonymous memory
 // resident with 4, 8 and all cores' threads, on small and on huge pages.
 // Then fills the page cache with a file of a quarter of MemTotal and frees

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 // The heap of the helpers that start on every memory sample. musl's own
 // allocator gives each buffer of a few kilobytes a mapping of its own and
 // unmaps it when the buffer is freed: a dozen system calls and as many page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef KESTROVA_HELPERS_SHELL_RUNNER_H
 #define KESTROVA_HELPERS_SHELL_RUNNER_H
 

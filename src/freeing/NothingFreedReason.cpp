@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "freeing/NothingFreedReason.h"
 
 QString NothingFreedReason::Of(ToolReport report)

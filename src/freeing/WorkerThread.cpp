@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "freeing/WorkerThread.h"
 
 #include "freeing/ToolReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Global.h"
 #include "platform/ResourcesFolder.h"
 #include "platform/RunAppleScriptToEnd.h"

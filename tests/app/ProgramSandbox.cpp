@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramSandbox.h"
 #include "MountNamespaceProbe.h"
 #include "freeing/RunCounterKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoginItemScripts.h"
 
 QByteArray AddLoginItemScript(const QByteArray& quotedPath)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "dialogs/DialogPreferences.h"
 #include "settings/SettingsKeys.h"

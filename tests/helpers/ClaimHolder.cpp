@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds the machine's pressure claim in a child of its own, then runs a
 // command beside it; the child dies with the command.
 //

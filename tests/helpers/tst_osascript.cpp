@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "InterpreterRun.h"
 #include "LoginItemScripts.h"
 #include "ParsedScript.h"

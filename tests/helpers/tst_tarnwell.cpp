@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MemoryCgroup.h"
 #include "MountNamespaceProbe.h"
 #include "tarnwell/Arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The freeing tool run for real in a booted kernel with cgroup v2 and a
 // systemd desktop's delegated tree (guest/tarnwell-cases.sh), one boot for
 // every case; here the checks of what the guest reported.

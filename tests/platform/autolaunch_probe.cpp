@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the program in tests of the login item: copied to any folder,
 // it finds its Resources folder as the program does.
 //   autolaunch_probe add|remove APPLICATION-NAME

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Global.h"
 #include "stats/StatsMap.h"
 #include "stats/StatsReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tray/TrayChart.h"
 #include "tray/TrayIconPicture.h"
 #include "stats/StatsMap.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program picture: a memory chip with gold pins, carrying a pie chart
 in the colours the main window uses for its figures. It is drawn on a 96 x 96
 grid and can be rendered at other sizes for the desktop's icon theme."""

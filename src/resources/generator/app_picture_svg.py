@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program picture as a scalable SVG for the desktop's icon theme: the
 same chip, pins, pie and light as app_picture.py, drawn from its shapes
 instead of rendered into pixels, so the two never drift apart."""

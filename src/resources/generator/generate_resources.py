@@ -1,4 +1,5 @@
 #!/usr/bin/env -S python3 -B
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures and writes them into src/resources.
 
 Run it after changing any drawing; with the same zlib the same code writes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Animated GIF89a encoder for full-frame, globally paletted animations."""
 
 import struct

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The 16 x 16 menu-bar glyph: a chip with three pins on each side and a
 pie-shaped hole, drawn as grey plus alpha, within a thin outline of the
 opposite tone so that it reads on dark panels as well as light ones."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Minimal PNG encoder: one IDAT chunk, filter type 0 on every row."""
 
 import struct

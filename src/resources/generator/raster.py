@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Supersampled rasterising shared by every picture.
 
 Shapes are described by their distance from a point (negative inside for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The 32 x 32 wait indicator: twelve radial bars whose darkest one (the
 head) steps one bar clockwise per frame, the others fading behind it. It is
 drawn on the 32-pixel grid and can be rendered at twice the density for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The warning sign of the failure box: a dark exclamation mark on an amber
 triangle with rounded corners. It is drawn on a 32 x 32 grid and rendered at
 any multiple of it."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guest's side of the freeing tool's tests, a static program like the
 // tool itself, since the guest has nothing but busybox:
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The freeing tool's runs in the guest, sourced by guest-init; each case
 # reports under its own name, and tst_tarnwell_guest checks the reports.
 # disk-file user-app 64
