@@ -69,13 +69,6 @@ void TrayIcon::SetIcon(const QIcon& picture)
         systemTrayIcon->setIcon(icon);
 }
 
-void TrayIcon::SetToolTip(const QString& text)
-{
-    toolTip = text;
-    if (systemTrayIcon)
-        systemTrayIcon->setToolTip(toolTip);
-}
-
 void TrayIcon::SetContextMenu(QMenu* menu)
 {
     contextMenu = menu;

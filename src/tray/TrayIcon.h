@@ -30,7 +30,6 @@ public:
 
     void SetIcon(const QIcon& picture);
     QIcon Icon() const { return icon; }
-    void SetToolTip(const QString& text);
     void SetContextMenu(QMenu* menu);
     // Whether a tray that is there now holds the icon.
     bool IsShown() const { return shown; }
