@@ -46,8 +46,8 @@ void StatusNotifierHostWatch::OnOwnerChanged(const QString&, const QString&, con
 void StatusNotifierHostWatch::OnHostRegistered()
 {
     ++questions;
-    known = true;
-    there = true;
+    bKnown = true;
+    bThere = true;
     emit HostAppeared();
 }
 
@@ -76,9 +76,9 @@ void StatusNotifierHostWatch::OnAnswer(QDBusPendingCallWatcher* call)
         return;
     const QDBusPendingReply<QDBusVariant> reply = *call;
     const bool hostThere = !reply.isError() && reply.value().variant().toBool();
-    if (hostThere && (!there || call->property("newOwner").toBool())) {
-        known = true;
-        there = true;
+    if (hostThere && (!bThere || call->property("newOwner").toBool())) {
+        bKnown = true;
+        bThere = true;
         emit HostAppeared();
         return;
     }
@@ -87,9 +87,9 @@ void StatusNotifierHostWatch::OnAnswer(QDBusPendingCallWatcher* call)
 
 void StatusNotifierHostWatch::Settle(bool hostThere)
 {
-    if (known && there == hostThere)
+    if (bKnown && bThere == hostThere)
         return;
-    known = true;
-    there = hostThere;
+    bKnown = true;
+    bThere = hostThere;
     emit Changed();
 }

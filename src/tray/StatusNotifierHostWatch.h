@@ -17,8 +17,8 @@ public:
     explicit StatusNotifierHostWatch(QObject* parent = nullptr);
 
     // False until the bus has answered the first question.
-    bool IsKnown() const { return known; }
-    bool IsThere() const { return there; }
+    bool IsKnown() const { return bKnown; }
+    bool IsThere() const { return bThere; }
 
 signals:
     // The host went, or the first answer was that there is none.
@@ -39,8 +39,8 @@ private:
     void Settle(bool hostThere);
 
     QDBusServiceWatcher serviceWatcher;
-    bool known = false;
-    bool there = false;
+    bool bKnown = false;
+    bool bThere = false;
     // Answers to questions asked before the latest owner change are stale.
     quint64 questions = 0;
 };

@@ -37,11 +37,11 @@ bool LookTheSame(const QImage& one, const QImage& other)
 const QIcon& TrayChart::For(const StatsMap& stats, bool monoColor, int shownSide)
 {
     const QList<int> spans = PieSliceSpans(stats);
-    if (!icon.isNull() && spans == drawnSpans && monoColor == drawnMonoColor)
+    if (!icon.isNull() && spans == drawnSpans && monoColor == bDrawnMonoColor)
         return icon;
-    const bool sameColours = !icon.isNull() && monoColor == drawnMonoColor;
+    const bool sameColours = !icon.isNull() && monoColor == bDrawnMonoColor;
     drawnSpans = spans;
-    drawnMonoColor = monoColor;
+    bDrawnMonoColor = monoColor;
     QIcon next = TrayChartIcon(stats, monoColor);
     if (shownSide <= 0) {
         icon = next;

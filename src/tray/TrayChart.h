@@ -27,6 +27,6 @@ public:
 private:
     QIcon icon;
     QList<int> drawnSpans;
-    bool drawnMonoColor = false;
+    bool bDrawnMonoColor = false;
     QImage shown;
 };

@@ -33,7 +33,7 @@ TrayIcon::TrayIcon(const QIcon& picture, const QString& text, QObject* parent)
 {
     if (!TrayMayComeLate()) {
         Create(Kind::Platform);
-        shown = true;
+        bShown = true;
         return;
     }
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -90,9 +90,9 @@ void TrayIcon::Follow()
     const bool nowShown = kind == Kind::StatusNotifier ? statusNotifierHost->IsThere()
                           : kind == Kind::XEmbed       ? xembedTray->IsOwned()
                                                        : false;
-    if (nowShown != shown) {
-        shown = nowShown;
-        emit ShownChanged(shown);
+    if (nowShown != bShown) {
+        bShown = nowShown;
+        emit ShownChanged(bShown);
     }
 }
 

@@ -32,7 +32,7 @@ public:
     QIcon Icon() const { return icon; }
     void SetContextMenu(QMenu* menu);
     // Whether a tray that is there now holds the icon.
-    bool IsShown() const { return shown; }
+    bool IsShown() const { return bShown; }
     // The side, in the display's pixels, of the square the tray shows the
     // picture in, or 0 where the tray does not say.
     int ShownSide() const;
@@ -52,7 +52,7 @@ private:
     SelectionOwnerWatch* xembedTray = nullptr;
     QPointer<QSystemTrayIcon> systemTrayIcon;
     Kind kind = Kind::None;
-    bool shown = false;
+    bool bShown = false;
     QIcon icon;
     QString toolTip;
     QPointer<QMenu> contextMenu;
