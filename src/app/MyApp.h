@@ -14,7 +14,6 @@ class DialogAbout;
 class DialogPreferences;
 class DialogReminder;
 class MainDialog;
-class QAction;
 class QTimer;
 class TrayIcon;
 class TrayMenu;
@@ -35,7 +34,6 @@ public:
     void InitializeWidgets();
     void InitializeTrayIcon();
     void UpdateMenu(const QMap<QString, QVariant>& stats);
-    QIcon CreateColorIcon(const QColor& color);
     void SetStyle(int style);
 
 public slots:
@@ -61,10 +59,6 @@ private:
     TrayIcon* trayIcon = nullptr;
     std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
-    QAction* actionFree = nullptr;
-    QAction* actionActive = nullptr;
-    QAction* actionInactive = nullptr;
-    QAction* actionWired = nullptr;
     MainDialog* mainDialog = nullptr;
     DialogPreferences* dialogPreferences = nullptr;
     DialogAbout* dialogAbout = nullptr;

@@ -50,6 +50,8 @@ private slots:
     void monoChartIsBlackAndWhiteOnly();
     void noFiguresGiveRingsAndTheGlyph();
     void glyphHasItsHighlightedForm();
+    void colorMarker_data();
+    void colorMarker();
     void samePictureKeepsTheIcon();
     void chartThatLooksTheSameInTheTrayKeepsTheIcon_data();
     void chartThatLooksTheSameInTheTrayKeepsTheIcon();
@@ -141,6 +143,38 @@ void TestTrayIconPicture::glyphHasItsHighlightedForm()
     QCOMPARE(Picture(glyph), Resource(QStringLiteral(":/app16.png")));
     QCOMPARE(Picture(glyph, QIcon::Selected), Resource(QStringLiteral(":/app16_invert.png")));
     QVERIFY(Picture(glyph) != Picture(glyph, QIcon::Selected));
+}
+
+void TestTrayIconPicture::colorMarker_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("free") << QColor(Qt::green);
+    QTest::newRow("active") << QColor(Qt::yellow);
+    QTest::newRow("inactive") << QColor(Qt::blue);
+    QTest::newRow("wired") << QColor(Qt::red);
+}
+
+void TestTrayIconPicture::colorMarker()
+{
+    QFETCH(QColor, color);
+    const QImage image = ColorMarker(color).pixmap(16, 16).toImage();
+    QCOMPARE(image.size(), QSize(16, 16));
+    QCOMPARE(image.pixelColor(8, 8), color);
+    QCOMPARE(image.pixelColor(3, 3), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(13, 13), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(2, 8).alpha(), 0);
+    QCOMPARE(image.pixelColor(14, 8).alpha(), 0);
+
+    // Drawn anew for a screen of twice the density, with an edge as wide.
+    const QPixmap sharp = ColorMarker(color).pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    const QImage dense = sharp.toImage();
+    QCOMPARE(dense.size(), QSize(32, 32));
+    QCOMPARE(dense.pixelColor(16, 16), color);
+    for (const int edge : {6, 7, 26, 27})
+        QCOMPARE(dense.pixelColor(edge, 16), QColor(Qt::gray));
+    QCOMPARE(dense.pixelColor(8, 16), color);
+    QCOMPARE(dense.pixelColor(5, 16).alpha(), 0);
 }
 
 void TestTrayIconPicture::samePictureKeepsTheIcon()
