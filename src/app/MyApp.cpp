@@ -170,7 +170,7 @@ void MyApp::ShowMainDialogUnlessTrayCame()
     });
 }
 
-void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
+void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& spans)
 {
     // Before the tray's menu is made the window's first sample is already
     // there, and the menu shows it when it is made.
@@ -180,7 +180,7 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
     if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
         // A tray repaints, or fetches over the bus, every picture it is handed.
         const QIcon& chart =
-            trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
+            trayChart.For(spans, settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
         if (chart.cacheKey() != trayIcon->Icon().cacheKey())
             trayIcon->SetIcon(chart);
     }

@@ -33,7 +33,8 @@ public:
 
     void InitializeWidgets();
     void InitializeTrayIcon();
-    void UpdateMenu(const QMap<QString, QVariant>& stats);
+    // A sample's figures, and the spans of its pie chart.
+    void UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& spans);
     void SetStyle(int style);
 
 public slots:

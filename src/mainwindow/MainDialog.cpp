@@ -244,19 +244,19 @@ void MainDialog::UpdateStats(bool bForce)
              FormatSizeString(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), UnreportedBytes, used})));
     NameFigures();
 
+    const QList<int> spans = PieSliceSpans(stats);
     if (bForce || isVisible()) {
         // The chart shows its four spans and nothing else, and most samples
         // move no slice by a sixteenth of a degree.
-        const QList<int> spans = PieSliceSpans(stats);
         const qreal ratio = devicePixelRatioF();
         if (ui->labelPieChart->pixmap().isNull() || spans != chartSpans || ratio != chartRatio) {
-            ui->labelPieChart->setPixmap(CreatePieChart());
             chartSpans = spans;
             chartRatio = ratio;
+            ui->labelPieChart->setPixmap(CreatePieChart());
         }
     }
 
-    emit StatsUpdated(stats);
+    emit StatsUpdated(stats, spans);
 }
 
 void MainDialog::SetUpdateFrequency(int n)
@@ -284,7 +284,7 @@ void MainDialog::NameFigures()
 
 QPixmap MainDialog::CreatePieChart() const
 {
-    return RenderPieChart(stats, devicePixelRatioF());
+    return RenderPieChart(chartSpans, chartRatio);
 }
 
 void MainDialog::OnFreeMem()

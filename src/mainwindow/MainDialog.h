@@ -33,8 +33,10 @@ public:
     void SaveState() const;
 
 signals:
-    // The last step of every sample, once the window shows its figures.
-    void StatsUpdated(const StatsMap& stats);
+    // The last step of every sample, once the window shows its figures:
+    // the figures, and the spans of the pie chart's slices, worked out once
+    // for every chart of the sample.
+    void StatsUpdated(const StatsMap& stats, const QList<int>& spans);
 
 public slots:
     // The ways into a freeing run (OnFreeMem to OnFailed, SetAutoHide, Abort
