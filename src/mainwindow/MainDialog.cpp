@@ -292,21 +292,6 @@ void MainDialog::OnFreeMem()
     flow->OnFreeMem();
 }
 
-void MainDialog::OnFinished()
-{
-    flow->OnFinished();
-}
-
-void MainDialog::OnTerminated()
-{
-    flow->OnTerminated();
-}
-
-void MainDialog::OnFailed(const ToolFailure& failure)
-{
-    flow->OnFailed(failure);
-}
-
 void MainDialog::Abort()
 {
     flow->Abort();
