@@ -59,6 +59,7 @@ MyApp::MyApp(int& argc, char** argv)
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);
+    timerSnooze->setObjectName(QStringLiteral("timerSnooze"));
     timerSnooze->setSingleShot(true);
     timerSnooze->setInterval(SnoozeMilliseconds);
     connect(timerSnooze, &QTimer::timeout, this, &MyApp::ResetReminder);

@@ -71,7 +71,11 @@ void TestMyApp::menuEntriesShowTheFirstSample()
 void TestMyApp::storedStyleIsInstalledAtStartUp()
 {
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
-    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    {
+        const QMovie* movie = TopLevel<MainDialog>()->findChild<QMovie*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    }
 }
 
 void TestMyApp::switchingStyleReplacesTheWholeSheet()
@@ -80,7 +84,11 @@ void TestMyApp::switchingStyleReplacesTheWholeSheet()
     app->SetStyle(0);
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QVERIFY(!qApp->styleSheet().contains(QLatin1String("background-color")));
-    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    {
+        const QMovie* movie = TopLevel<MainDialog>()->findChild<QMovie*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    }
     app->SetStyle(7);
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
 }

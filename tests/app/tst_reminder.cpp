@@ -88,13 +88,10 @@ QString Message()
     return message ? message->text() : QString();
 }
 
+// Found by its name, not by the interval under test.
 QTimer* SnoozeTimer()
 {
-    for (QTimer* timer : qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
-        if (timer->interval() == 5 * 60 * 1000)
-            return timer;
-    }
-    return nullptr;
+    return qApp->findChild<QTimer*>(QStringLiteral("timerSnooze"), Qt::FindDirectChildrenOnly);
 }
 
 class ShowCounter : public QObject
@@ -275,6 +272,7 @@ void TestReminder::noSnoozesForFiveMinutes()
 
     QTimer* snooze = SnoozeTimer();
     QVERIFY(snooze);
+    QCOMPARE(snooze->interval(), 5 * 60 * 1000);
     QVERIFY(snooze->isActive());
     QVERIFY(snooze->isSingleShot());
     Sample(Inactive(4 * GiB));
@@ -293,8 +291,12 @@ void TestReminder::doNotRemindUnchecksTheBoxAtOnce()
     QVERIFY(Reminder()->isVisible());
     QVERIFY(Answer("pushButtonNoRemind"));
     QVERIFY(!Reminder()->isVisible());
-    QVERIFY(!Preference<QCheckBox>("checkBoxRemind")->isChecked());
-    QVERIFY(!Preference<QDoubleSpinBox>("doubleSpinBoxThreshold")->isEnabled());
+    const auto* remind = Preference<QCheckBox>("checkBoxRemind");
+    const auto* threshold = Preference<QDoubleSpinBox>("doubleSpinBoxThreshold");
+    QVERIFY(remind);
+    QVERIFY(threshold);
+    QVERIFY(!remind->isChecked());
+    QVERIFY(!threshold->isEnabled());
     QCOMPARE(changes.count(), 0);
     QVERIFY(!TopLevel<MainDialog>()->isVisible());
 
