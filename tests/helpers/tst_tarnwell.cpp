@@ -11,6 +11,7 @@
 #include "tarnwell/Saturating.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,9 +120,19 @@ ToolRun RunProgram(const QString& program, const QStringList& arguments,
     ToolRun run;
     if (!tool.waitForStarted(-1))
         return run;
+    // The tool ends within 20 s by its own rules; one that does not is cut
+    // off here and fails its test's comparisons, rather than holding it.
+    const QDeadlineTimer patience(60000);
     while (!tool.waitForFinished(5)) {
         if (const std::optional<qulonglong> available = MemAvailable())
             run.lowestAvailable = std::min(run.lowestAvailable.value_or(*available), *available);
+        if (patience.hasExpired()) {
+            tool.kill();
+            tool.waitForFinished();
+            run.milliseconds = timer.elapsed();
+            run.errors = "did not end within 60 s";
+            return run;
+        }
     }
     run.milliseconds = timer.elapsed();
     run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
