@@ -13,6 +13,7 @@
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
+#include "mainwindow/StyleSheetBackground.h"
 #include "platform/CompositorRunning.h"
 #include "platform/Global.h"
 #include "platform/ReadPng.h"
@@ -29,9 +30,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStyle>
-#include <QStyleOption>
-
-#include <algorithm>
 
 namespace {
 
@@ -444,22 +442,8 @@ bool MainDialog::event(QEvent* event)
 
 void MainDialog::paintEvent(QPaintEvent* event)
 {
-    // The style sheet's background is drawn here, not by Qt (see event()),
-    // over what changed alone and in bands of fewer than 96
-    // rows: Qt fills the whole window clipped to what changed, and its
-    // raster engine splits a translucent fill that tall across its pooled
-    // threads, four of them woken for a few labels every sample.
-    constexpr int BandRows = 64;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter background(this);
-    for (const QRect& changed : event->region()) {
-        for (int top = changed.top(); top <= changed.bottom(); top += BandRows) {
-            option.rect = QRect(changed.left(), top, changed.width(), std::min(BandRows, changed.bottom() + 1 - top));
-            style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
-        }
-    }
-    background.end();
+    // The style sheet's background is drawn here, not by Qt (see event()).
+    PaintStyleSheetBackground(this, event->region());
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;
