@@ -311,14 +311,6 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+92"/>
-        <location line="+1"/>
-        <location line="+1"/>
-        <location line="+1"/>
-        <source>Free:</source>
-        <translation>Frei:</translation>
-    </message>
-    <message>
         <location filename="../src/tray/TrayMenu.cpp" line="+15"/>
         <source>Free Memory Now!</source>
         <translation>Speicher jetzt freigeben!</translation>

@@ -6,6 +6,7 @@
 // memory in kB after the first 100 charts and after the last. With
 // --qt-icon each chart goes to the tray as a plain QIcon of its picture,
 // as before the tray's own pictures.
+#include "stats/PieChart.h"
 #include "stats/StatsMap.h"
 #include "tray/TrayChart.h"
 #include "tray/TrayIcon.h"
@@ -79,7 +80,8 @@ int main(int argc, char** argv)
     long afterWarmUp = 0;
     for (int index = 0; index < count; ++index) {
         const StatsMap figures = Figures(index);
-        tray.SetIcon(qtIcon ? QIcon(RenderColorTrayChart(figures)) : chart.For(figures, false, 0));
+        const QList<int> spans = PieSliceSpans(figures);
+        tray.SetIcon(qtIcon ? QIcon(RenderColorTrayChart(spans)) : chart.For(spans, false, 0));
         LetTheTrayShow();
         if (index + 1 == WarmUpCharts)
             afterWarmUp = ResidentKilobytes();

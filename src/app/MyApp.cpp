@@ -15,12 +15,10 @@
 #include "platform/ReadPng.h"
 #include "settings/PreferenceTable.h"
 #include "settings/SettingsKeys.h"
-#include "stats/StatsMap.h"
 #include "tray/TrayIcon.h"
 #include "tray/TrayIconPicture.h"
 #include "tray/TrayMenu.h"
 
-#include <QAction>
 #include <QCursor>
 #include <QFile>
 #include <QFontDatabase>
@@ -61,6 +59,7 @@ MyApp::MyApp(int& argc, char** argv)
     connect(this, &SingleApplication::messageReceived, this, &MyApp::OnMessageReceived);
 
     timerSnooze = new QTimer(this);
+    timerSnooze->setObjectName(QStringLiteral("timerSnooze"));
     timerSnooze->setSingleShot(true);
     timerSnooze->setInterval(SnoozeMilliseconds);
     connect(timerSnooze, &QTimer::timeout, this, &MyApp::ResetReminder);
@@ -91,19 +90,8 @@ void MyApp::InitializeWidgets()
     SettingsStore::StoreNowhereUnlessUsable();
     new QuitSignalWatcher(this);
 
-    // The main window's first sample already fills these entries.
-    actionFree = new QAction(CreateColorIcon(Qt::green), tr("Free:"), this);
-    actionActive = new QAction(CreateColorIcon(Qt::yellow), tr("Free:"), this);
-    actionWired = new QAction(CreateColorIcon(Qt::red), tr("Free:"), this);
-    actionInactive = new QAction(CreateColorIcon(Qt::blue), tr("Free:"), this);
-    for (QAction* action : {actionFree, actionActive, actionWired, actionInactive})
-        connect(action, &QAction::triggered, this, &MyApp::OnShowMainDialog);
-
     mainDialog = new MainDialog;
     connect(mainDialog, &MainDialog::StatsUpdated, this, &MyApp::UpdateMenu);
-    // The first sample was taken while the window was being built, before
-    // anyone listened.
-    UpdateMenu(mainDialog->Stats());
     mainDialog->setVisible(false);
     dialogAbout = new DialogAbout;
     dialogAbout->setVisible(false);
@@ -145,7 +133,11 @@ void MyApp::InitializeTrayIcon()
 {
     trayIcon = new TrayIcon(GlyphIcon(), applicationName(), this);
 
-    trayMenu = std::make_unique<TrayMenu>(QList<QAction*>{actionFree, actionWired, actionActive, actionInactive}, this);
+    trayMenu = std::make_unique<TrayMenu>(this);
+    // The first sample was taken while the window was being built, before
+    // anyone listened.
+    trayMenu->ShowFigures(mainDialog->Stats());
+    connect(trayMenu.get(), &TrayMenu::FigureChosen, this, &MyApp::OnShowMainDialog);
     connect(trayMenu.get(), &TrayMenu::FreeMemoryChosen, this, &MyApp::OnFreeMemory);
     connect(trayMenu.get(), &TrayMenu::PreferencesChosen, this, &MyApp::OnPreferences);
     connect(trayMenu.get(), &TrayMenu::AboutChosen, dialogAbout, &QDialog::show);
@@ -179,17 +171,17 @@ void MyApp::ShowMainDialogUnlessTrayCame()
     });
 }
 
-void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
+void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& spans)
 {
-    actionFree->setText(tr("Free: ") + stats.value(StatsKey::FormattedFree).toString());
-    actionActive->setText(tr("Active: ") + stats.value(StatsKey::FormattedActive).toString());
-    actionInactive->setText(tr("Inactive: ") + stats.value(StatsKey::FormattedInactive).toString());
-    actionWired->setText(tr("Wired: ") + stats.value(StatsKey::FormattedWired).toString());
+    // Before the tray's menu is made the window's first sample is already
+    // there, and the menu shows it when it is made.
+    if (trayMenu)
+        trayMenu->ShowFigures(stats);
 
     if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
         // A tray repaints, or fetches over the bus, every picture it is handed.
         const QIcon& chart =
-            trayChart.For(stats, settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
+            trayChart.For(spans, settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
         if (chart.cacheKey() != trayIcon->Icon().cacheKey())
             trayIcon->SetIcon(chart);
     }
@@ -210,11 +202,6 @@ void MyApp::RemindIfDue(const QMap<QString, QVariant>& stats)
     dialogReminder->SetMessage(ReminderMessage(stats));
     if (!dialogReminder->isVisible())
         dialogReminder->setVisible(true);
-}
-
-QIcon MyApp::CreateColorIcon(const QColor& color)
-{
-    return ColorMarker(color);
 }
 
 void MyApp::SetStyle(int style)

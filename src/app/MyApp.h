@@ -14,7 +14,6 @@ class DialogAbout;
 class DialogPreferences;
 class DialogReminder;
 class MainDialog;
-class QAction;
 class QTimer;
 class TrayIcon;
 class TrayMenu;
@@ -34,8 +33,8 @@ public:
 
     void InitializeWidgets();
     void InitializeTrayIcon();
-    void UpdateMenu(const QMap<QString, QVariant>& stats);
-    QIcon CreateColorIcon(const QColor& color);
+    // A sample's figures, and the spans of its pie chart.
+    void UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& spans);
     void SetStyle(int style);
 
 public slots:
@@ -61,10 +60,6 @@ private:
     TrayIcon* trayIcon = nullptr;
     std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
-    QAction* actionFree = nullptr;
-    QAction* actionActive = nullptr;
-    QAction* actionInactive = nullptr;
-    QAction* actionWired = nullptr;
     MainDialog* mainDialog = nullptr;
     DialogPreferences* dialogPreferences = nullptr;
     DialogAbout* dialogAbout = nullptr;

@@ -49,12 +49,16 @@ signals:
 
 public slots:
     void OnFreeMem();
-    void OnFinished();
-    void OnTerminated();
-    void OnFailed(const ToolFailure& failure);
     void Abort();
     void Reset();
     void SetAutoHide(bool b);
+
+private slots:
+    // The worker's ways in: what it tells of a run, and its thread's end,
+    // which makes what it told one outcome.
+    void OnFinished();
+    void OnTerminated();
+    void OnFailed(const ToolFailure& failure);
 
 private:
     void ConnectWorker();

@@ -13,6 +13,7 @@
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
+#include "mainwindow/StyleSheetBackground.h"
 #include "platform/CompositorRunning.h"
 #include "platform/Global.h"
 #include "platform/ReadPng.h"
@@ -29,9 +30,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStyle>
-#include <QStyleOption>
-
-#include <algorithm>
 
 namespace {
 
@@ -244,19 +242,19 @@ void MainDialog::UpdateStats(bool bForce)
              FormatSizeString(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), UnreportedBytes, used})));
     NameFigures();
 
+    const QList<int> spans = PieSliceSpans(stats);
     if (bForce || isVisible()) {
         // The chart shows its four spans and nothing else, and most samples
         // move no slice by a sixteenth of a degree.
-        const QList<int> spans = PieSliceSpans(stats);
         const qreal ratio = devicePixelRatioF();
         if (ui->labelPieChart->pixmap().isNull() || spans != chartSpans || ratio != chartRatio) {
-            ui->labelPieChart->setPixmap(CreatePieChart());
             chartSpans = spans;
             chartRatio = ratio;
+            ui->labelPieChart->setPixmap(CreatePieChart());
         }
     }
 
-    emit StatsUpdated(stats);
+    emit StatsUpdated(stats, spans);
 }
 
 void MainDialog::SetUpdateFrequency(int n)
@@ -284,27 +282,12 @@ void MainDialog::NameFigures()
 
 QPixmap MainDialog::CreatePieChart() const
 {
-    return RenderPieChart(stats, devicePixelRatioF());
+    return RenderPieChart(chartSpans, chartRatio);
 }
 
 void MainDialog::OnFreeMem()
 {
     flow->OnFreeMem();
-}
-
-void MainDialog::OnFinished()
-{
-    flow->OnFinished();
-}
-
-void MainDialog::OnTerminated()
-{
-    flow->OnTerminated();
-}
-
-void MainDialog::OnFailed(const ToolFailure& failure)
-{
-    flow->OnFailed(failure);
 }
 
 void MainDialog::Abort()
@@ -459,22 +442,8 @@ bool MainDialog::event(QEvent* event)
 
 void MainDialog::paintEvent(QPaintEvent* event)
 {
-    // The style sheet's background is drawn here, not by Qt (see event()),
-    // over what changed alone and in bands of fewer than 96
-    // rows: Qt fills the whole window clipped to what changed, and its
-    // raster engine splits a translucent fill that tall across its pooled
-    // threads, four of them woken for a few labels every sample.
-    constexpr int BandRows = 64;
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter background(this);
-    for (const QRect& changed : event->region()) {
-        for (int top = changed.top(); top <= changed.bottom(); top += BandRows) {
-            option.rect = QRect(changed.left(), top, changed.width(), std::min(BandRows, changed.bottom() + 1 - top));
-            style()->drawPrimitive(QStyle::PE_Widget, &option, &background, this);
-        }
-    }
-    background.end();
+    // The style sheet's background is drawn here, not by Qt (see event()).
+    PaintStyleSheetBackground(this, event->region());
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;

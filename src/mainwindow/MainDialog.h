@@ -33,17 +33,17 @@ public:
     void SaveState() const;
 
 signals:
-    // The last step of every sample, once the window shows its figures.
-    void StatsUpdated(const StatsMap& stats);
+    // The last step of every sample, once the window shows its figures:
+    // the figures, and the spans of the pie chart's slices, worked out once
+    // for every chart of the sample.
+    void StatsUpdated(const StatsMap& stats, const QList<int>& spans);
 
 public slots:
-    // The ways into a freeing run (OnFreeMem to OnFailed, SetAutoHide, Abort
-    // and Reset) hand their work on to the flow of the run, which says by its
-    // signals what the window shows.
+    // The ways into a freeing run (OnFreeMem, SetAutoHide, Abort and Reset)
+    // hand their work on to the flow of the run, which says by its signals
+    // what the window shows. The worker's end of a run goes to the flow
+    // alone: the flow makes the worker, and makes a new one after an abort.
     void OnFreeMem();
-    void OnFinished();
-    void OnTerminated();
-    void OnFailed(const ToolFailure& failure);
     void OnTimeOut();
     void UpdateStats(bool bForce = false);
     void SetAutoHide(bool b);

@@ -44,10 +44,9 @@ QList<int> PieSliceSpans(const StatsMap& stats)
     return spans;
 }
 
-void PaintPieSlices(QPainter& painter, const QRectF& pie, const StatsMap& stats)
+void PaintPieSlices(QPainter& painter, const QRectF& pie, const QList<int>& spans)
 {
     static const QColor colours[] = {Qt::green, Qt::blue, Qt::yellow, Qt::red};
-    const QList<int> spans = PieSliceSpans(stats);
     // Garbled figures give spans of many circles; the start is kept in 64
     // bits and handed over as the same angle within one circle.
     qint64 start = PieStart;
@@ -93,22 +92,22 @@ const QImage& ShadowRim(qreal devicePixelRatio)
     return rim;
 }
 
-void PaintChart(QPainter& painter, const StatsMap& stats, qreal devicePixelRatio)
+void PaintChart(QPainter& painter, const QList<int>& spans, qreal devicePixelRatio)
 {
     painter.drawImage(0, 0, ShadowRim(devicePixelRatio));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    PaintPieSlices(painter, QRectF(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth), stats);
+    PaintPieSlices(painter, QRectF(RimWidth, RimWidth, ChartSize - 2 * RimWidth, ChartSize - 2 * RimWidth), spans);
 }
 
 }
 
-QPixmap RenderPieChart(const StatsMap& stats, qreal devicePixelRatio)
+QPixmap RenderPieChart(const QList<int>& spans, qreal devicePixelRatio)
 {
     QImage chart = Canvas(devicePixelRatio);
     {
         QPainter painter(&chart);
-        PaintChart(painter, stats, devicePixelRatio);
+        PaintChart(painter, spans, devicePixelRatio);
     }
     return QPixmap::fromImage(std::move(chart));
 }

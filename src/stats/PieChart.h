@@ -22,15 +22,16 @@ constexpr int PieChartSize = 72;
 
 // Spans of the free, inactive, active and wired slices, in this order; wired
 // closes the circle and takes up what truncation left over. Empty while
-// there are no figures.
+// there are no figures. Worked out once per sample, and every chart of the
+// sample, the window's and the tray's, is drawn from them.
 QList<int> PieSliceSpans(const StatsMap& stats);
 
-// The four slices in green, blue, yellow and red, counter-clockwise from
-// 12 o'clock; nothing while there are no figures.
-void PaintPieSlices(QPainter& painter, const QRectF& pie, const StatsMap& stats);
+// The four slices of spans in green, blue, yellow and red, counter-clockwise
+// from 12 o'clock; nothing while there are no figures.
+void PaintPieSlices(QPainter& painter, const QRectF& pie, const QList<int>& spans);
 
-// The main window's 72 x 72 chart of free, inactive, active and wired memory
-// on a faint shadow rim; with no figures yet it is the rim alone. It is drawn
-// with devicePixelRatio device pixels to a logical one, so it stays sharp on
-// a dense screen.
-QPixmap RenderPieChart(const StatsMap& stats, qreal devicePixelRatio = 1.0);
+// The main window's 72 x 72 chart of the spans of free, inactive, active and
+// wired memory on a faint shadow rim; with no figures yet it is the rim
+// alone. It is drawn with devicePixelRatio device pixels to a logical one,
+// so it stays sharp on a dense screen.
+QPixmap RenderPieChart(const QList<int>& spans, qreal devicePixelRatio = 1.0);

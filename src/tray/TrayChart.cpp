@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tray/TrayChart.h"
 
-#include "stats/PieChart.h"
 #include "tray/TrayIconPicture.h"
 
 #include <algorithm>
@@ -34,15 +33,14 @@ bool LookTheSame(const QImage& one, const QImage& other)
 
 }
 
-const QIcon& TrayChart::For(const StatsMap& stats, bool monoColor, int shownSide)
+const QIcon& TrayChart::For(const QList<int>& spans, bool monoColor, int shownSide)
 {
-    const QList<int> spans = PieSliceSpans(stats);
     if (!icon.isNull() && spans == drawnSpans && monoColor == bDrawnMonoColor)
         return icon;
     const bool sameColours = !icon.isNull() && monoColor == bDrawnMonoColor;
     drawnSpans = spans;
     bDrawnMonoColor = monoColor;
-    QIcon next = TrayChartIcon(stats, monoColor);
+    QIcon next = TrayChartIcon(spans, monoColor);
     if (shownSide <= 0) {
         icon = next;
         shown = QImage();

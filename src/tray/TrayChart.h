@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "stats/StatsMap.h"
-
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -17,12 +15,12 @@
 class TrayChart
 {
 public:
-    // The chart that monoColor picks, or the glyph while there are no
-    // figures; the very icon of the last call when its spans are the same,
+    // The chart of a sample's spans that monoColor picks, or the glyph while
+    // there are no figures; the very icon of the last call when its spans are the same,
     // or when the new picture, scaled to shownSide pixels, is within a few
     // levels of the last one handed over in every pixel. A shownSide of 0
     // (a tray of unknown size) hands over every new chart.
-    const QIcon& For(const StatsMap& stats, bool monoColor, int shownSide);
+    const QIcon& For(const QList<int>& spans, bool monoColor, int shownSide);
 
 private:
     QIcon icon;

@@ -43,20 +43,19 @@ QIcon GlyphIcon()
                                        Global::ReadPng(QStringLiteral(":/app16_invert.png"))));
 }
 
-QPixmap RenderColorTrayChart(const StatsMap& stats)
+QPixmap RenderColorTrayChart(const QList<int>& spans)
 {
-    return Chart(64, [&stats](QPainter& painter, const QRectF& pie) {
-        PaintPieSlices(painter, pie, stats);
+    return Chart(64, [&spans](QPainter& painter, const QRectF& pie) {
+        PaintPieSlices(painter, pie, spans);
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(pie.adjusted(2, 2, -2, -2));
     });
 }
 
-QPixmap RenderMonoTrayChart(const StatsMap& stats)
+QPixmap RenderMonoTrayChart(const QList<int>& spans)
 {
-    return Chart(32, [&stats](QPainter& painter, const QRectF& disc) {
-        const QList<int> spans = PieSliceSpans(stats);
+    return Chart(32, [&spans](QPainter& painter, const QRectF& disc) {
         if (!spans.isEmpty()) {
             painter.setBrush(Qt::black);
             painter.drawEllipse(disc);
@@ -71,11 +70,11 @@ QPixmap RenderMonoTrayChart(const StatsMap& stats)
     });
 }
 
-QIcon TrayChartIcon(const StatsMap& stats, bool monoColor)
+QIcon TrayChartIcon(const QList<int>& spans, bool monoColor)
 {
-    if (PieSliceSpans(stats).isEmpty())
+    if (spans.isEmpty())
         return GlyphIcon();
-    return QIcon(new TrayPictureEngine(monoColor ? RenderMonoTrayChart(stats) : RenderColorTrayChart(stats)));
+    return QIcon(new TrayPictureEngine(monoColor ? RenderMonoTrayChart(spans) : RenderColorTrayChart(spans)));
 }
 
 QIcon ColorMarker(const QColor& color)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DisplayProbe.h"
 
+#include "ProcessProbe.h"
 #include "ProgramSandbox.h"
 
 #include <QDeadlineTimer>
@@ -183,7 +184,7 @@ bool StaysUnmapped(qint64 processId, int milliseconds)
             return false;
         QThread::msleep(50);
     }
-    return !HasMappedWindow(processId);
+    return processId > 0 && !HasMappedWindow(processId) && !HasEnded(processId);
 }
 
 MapWatch::~MapWatch()

@@ -55,7 +55,8 @@ inline const QString WindowMapped = QStringLiteral("mapped");
 // window" when it still runs without one after the start limit.
 QString AwaitWindow(QProcess* copy);
 
-// Absence has no moment to wait for: this watches for the whole period.
+// Absence has no moment to wait for: this watches for the whole period. A
+// copy that ended meanwhile maps nothing either, and does not count.
 bool StaysUnmapped(qint64 processId, int milliseconds);
 
 // Records every window that gets mapped on the display while it lives, even

@@ -235,14 +235,22 @@ void TestApplySettings::styleSwitchReplacesEverySheet()
     QCOMPARE(TextColour("labelInactive"), darkInactive);
     QCOMPARE(TextColour("labelFree"), QColor(0, 255, 0));
     QCOMPARE(Background().alpha(), 127);
-    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    {
+        const QMovie* movie = TopLevel<MainDialog>()->findChild<QMovie*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    }
 
     QVERIFY(SetBox("radioButtonStyleClassic", true));
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QCOMPARE(TextColour("labelInactive"), classicInactive);
     QCOMPARE(TextColour("labelFree"), QColor(0, 128, 0));
     QCOMPARE(Background().alpha(), 255);
-    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    {
+        const QMovie* movie = TopLevel<MainDialog>()->findChild<QMovie*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    }
 }
 
 void TestApplySettings::intervalRestartsOnlyWhenChanged()

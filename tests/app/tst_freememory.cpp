@@ -58,14 +58,17 @@ void TestFreeMemory::initTestCase()
 void TestFreeMemory::commandShowsTheWindowAndFrees()
 {
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo \"$1\" >> '" + arguments.toUtf8() + "'; echo done"));
-    ModalWatcher watcher([](QWidget* warning) { PressButton(warning, QMessageBox::Ok); });
+    ModalWatcher watcher([](QWidget* warning) { return PressButton(warning, QMessageBox::Ok); });
 
     app->OnFreeMemory();
     QVERIFY(TopLevel<MainDialog>()->isVisible());
     QCOMPARE(watcher.shown, QStringList{QStringLiteral("Kestrova")});
+    QCOMPARE(watcher.unanswered, QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, 10000);
     QCOMPARE(ReadWhenThere(arguments), QByteArray("117145600\n"));
-    QVERIFY(!TopLevel<MainDialog>()->findChild<QWidget*>(QStringLiteral("widgetResult"))->isHidden());
+    const auto* result = TopLevel<MainDialog>()->findChild<QWidget*>(QStringLiteral("widgetResult"));
+    QVERIFY(result);
+    QVERIFY(!result->isHidden());
 }
 
 void TestFreeMemory::commandDuringARunLeavesItAlone()

@@ -22,6 +22,9 @@ struct Finished {
     QByteArray output;
 };
 
+// Ample for an install; a run of the program that hangs is cut off there.
+constexpr int RunLimitMilliseconds = 120000;
+
 Finished Run(const QString& program, const QStringList& arguments,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
@@ -29,7 +32,7 @@ Finished Run(const QString& program, const QStringList& arguments,
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(RunLimitMilliseconds) || process.exitStatus() != QProcess::NormalExit)
         return {-1, "did not finish: " + process.errorString().toUtf8() + '\n' + process.readAll()};
     return {process.exitCode(), process.readAll()};
 }

@@ -38,8 +38,6 @@ private slots:
     void menuEntriesShowTheFirstSample();
     void storedStyleIsInstalledAtStartUp();
     void switchingStyleReplacesTheWholeSheet();
-    void colorIcon_data();
-    void colorIcon();
     void windowsCarryTheProgramIcon();
     void anyMessageShowsTheMainWindow();
     void platformCloseRequestEndsTheEventLoop();
@@ -73,7 +71,11 @@ void TestMyApp::menuEntriesShowTheFirstSample()
 void TestMyApp::storedStyleIsInstalledAtStartUp()
 {
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
-    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    {
+        const QMovie* movie = TopLevel<MainDialog>()->findChild<QMovie*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
+    }
 }
 
 void TestMyApp::switchingStyleReplacesTheWholeSheet()
@@ -82,41 +84,13 @@ void TestMyApp::switchingStyleReplacesTheWholeSheet()
     app->SetStyle(0);
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac.qss")));
     QVERIFY(!qApp->styleSheet().contains(QLatin1String("background-color")));
-    QCOMPARE(TopLevel<MainDialog>()->findChild<QMovie*>()->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    {
+        const QMovie* movie = TopLevel<MainDialog>()->findChild<QMovie*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), QStringLiteral(":/wait_indicator.gif"));
+    }
     app->SetStyle(7);
     QCOMPARE(qApp->styleSheet(), ResourceText(QStringLiteral(":/mac_dark.qss")));
-}
-
-void TestMyApp::colorIcon_data()
-{
-    QTest::addColumn<QColor>("color");
-    QTest::newRow("free") << QColor(Qt::green);
-    QTest::newRow("active") << QColor(Qt::yellow);
-    QTest::newRow("inactive") << QColor(Qt::blue);
-    QTest::newRow("wired") << QColor(Qt::red);
-}
-
-void TestMyApp::colorIcon()
-{
-    QFETCH(QColor, color);
-    const QImage image = qobject_cast<MyApp*>(qApp)->CreateColorIcon(color).pixmap(16, 16).toImage();
-    QCOMPARE(image.size(), QSize(16, 16));
-    QCOMPARE(image.pixelColor(8, 8), color);
-    QCOMPARE(image.pixelColor(3, 3), QColor(Qt::gray));
-    QCOMPARE(image.pixelColor(13, 13), QColor(Qt::gray));
-    QCOMPARE(image.pixelColor(2, 8).alpha(), 0);
-    QCOMPARE(image.pixelColor(14, 8).alpha(), 0);
-
-    // Drawn anew for a screen of twice the density, with an edge as wide.
-    const QPixmap sharp = qobject_cast<MyApp*>(qApp)->CreateColorIcon(color).pixmap(QSize(16, 16), 2.0);
-    QCOMPARE(sharp.devicePixelRatio(), 2.0);
-    const QImage dense = sharp.toImage();
-    QCOMPARE(dense.size(), QSize(32, 32));
-    QCOMPARE(dense.pixelColor(16, 16), color);
-    for (const int edge : {6, 7, 26, 27})
-        QCOMPARE(dense.pixelColor(edge, 16), QColor(Qt::gray));
-    QCOMPARE(dense.pixelColor(8, 16), color);
-    QCOMPARE(dense.pixelColor(5, 16).alpha(), 0);
 }
 
 void TestMyApp::windowsCarryTheProgramIcon()

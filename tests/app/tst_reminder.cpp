@@ -10,6 +10,7 @@
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "settings/SettingsKeys.h"
+#include "stats/PieChart.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -41,6 +42,12 @@ StatsMap Inactive(qint64 bytes, const QString& shown = QString())
 MyApp* App()
 {
     return qobject_cast<MyApp*>(qApp);
+}
+
+// Hands the figures over as the main window hands over each sample.
+void Sample(const StatsMap& stats)
+{
+    App()->UpdateMenu(stats, PieSliceSpans(stats));
 }
 
 DialogReminder* Reminder()
@@ -81,13 +88,10 @@ QString Message()
     return message ? message->text() : QString();
 }
 
+// Found by its name, not by the interval under test.
 QTimer* SnoozeTimer()
 {
-    for (QTimer* timer : qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
-        if (timer->interval() == 5 * 60 * 1000)
-            return timer;
-    }
-    return nullptr;
+    return qApp->findChild<QTimer*>(QStringLiteral("timerSnooze"), Qt::FindDirectChildrenOnly);
 }
 
 class ShowCounter : public QObject
@@ -208,7 +212,7 @@ void TestReminder::asksPastTheThreshold()
     QFETCH(qint64, inactive);
     QFETCH(bool, asks);
     QVERIFY(SetThreshold(threshold));
-    App()->UpdateMenu(Inactive(inactive, QStringLiteral("some")));
+    Sample(Inactive(inactive, QStringLiteral("some")));
     QCOMPARE(Reminder()->isVisible(), asks);
 }
 
@@ -225,24 +229,24 @@ void TestReminder::silentWhileAWindowIsVisible()
     QWidget* window = windowClass == QLatin1String("MainDialog") ? static_cast<QWidget*>(TopLevel<MainDialog>())
                                                                   : TopLevel<DialogPreferences>();
     window->setVisible(true);
-    App()->UpdateMenu(Inactive(8 * GiB));
+    Sample(Inactive(8 * GiB));
     QVERIFY(!Reminder()->isVisible());
     window->setVisible(false);
-    App()->UpdateMenu(Inactive(8 * GiB));
+    Sample(Inactive(8 * GiB));
     QVERIFY(Reminder()->isVisible());
 }
 
 void TestReminder::openDialogFollowsEachSample()
 {
-    App()->UpdateMenu(Inactive(2 * GiB, QStringLiteral("2.00 GB")));
+    Sample(Inactive(2 * GiB, QStringLiteral("2.00 GB")));
     QVERIFY(Reminder()->isVisible());
     QCOMPARE(Message(), QStringLiteral("Your inactive memory has reached 2.00 GB. Do you want to free memory now?"));
 
     ShowCounter counter;
     Reminder()->installEventFilter(&counter);
-    App()->UpdateMenu(Inactive(3 * GiB, QStringLiteral("3.00 GB")));
+    Sample(Inactive(3 * GiB, QStringLiteral("3.00 GB")));
     QVERIFY(Message().contains(QLatin1String("3.00 GB")));
-    App()->UpdateMenu(Inactive(GiB / 2, QStringLiteral("512.0 MB")));
+    Sample(Inactive(GiB / 2, QStringLiteral("512.0 MB")));
     QVERIFY2(Message().contains(QLatin1String("3.00 GB")), "a figure below the threshold asks nothing");
     QVERIFY(Reminder()->isVisible());
     QCOMPARE(counter.shows, 0);
@@ -258,7 +262,7 @@ void TestReminder::noSnoozesForFiveMinutes_data()
 void TestReminder::noSnoozesForFiveMinutes()
 {
     QFETCH(bool, byEscape);
-    App()->UpdateMenu(Inactive(2 * GiB));
+    Sample(Inactive(2 * GiB));
     QVERIFY(Reminder()->isVisible());
     if (byEscape)
         QTest::keyClick(Reminder(), Qt::Key_Escape);
@@ -268,36 +272,41 @@ void TestReminder::noSnoozesForFiveMinutes()
 
     QTimer* snooze = SnoozeTimer();
     QVERIFY(snooze);
+    QCOMPARE(snooze->interval(), 5 * 60 * 1000);
     QVERIFY(snooze->isActive());
     QVERIFY(snooze->isSingleShot());
-    App()->UpdateMenu(Inactive(4 * GiB));
+    Sample(Inactive(4 * GiB));
     QVERIFY(!Reminder()->isVisible());
 
     // The five minutes are up.
     QVERIFY(QMetaObject::invokeMethod(snooze, "timeout"));
-    App()->UpdateMenu(Inactive(4 * GiB));
+    Sample(Inactive(4 * GiB));
     QVERIFY(Reminder()->isVisible());
 }
 
 void TestReminder::doNotRemindUnchecksTheBoxAtOnce()
 {
     QSignalSpy changes(TopLevel<DialogPreferences>(), &DialogPreferences::SettingChanged);
-    App()->UpdateMenu(Inactive(2 * GiB));
+    Sample(Inactive(2 * GiB));
     QVERIFY(Reminder()->isVisible());
     QVERIFY(Answer("pushButtonNoRemind"));
     QVERIFY(!Reminder()->isVisible());
-    QVERIFY(!Preference<QCheckBox>("checkBoxRemind")->isChecked());
-    QVERIFY(!Preference<QDoubleSpinBox>("doubleSpinBoxThreshold")->isEnabled());
+    const auto* remind = Preference<QCheckBox>("checkBoxRemind");
+    const auto* threshold = Preference<QDoubleSpinBox>("doubleSpinBoxThreshold");
+    QVERIFY(remind);
+    QVERIFY(threshold);
+    QVERIFY(!remind->isChecked());
+    QVERIFY(!threshold->isEnabled());
     QCOMPARE(changes.count(), 0);
     QVERIFY(!TopLevel<MainDialog>()->isVisible());
 
-    App()->UpdateMenu(Inactive(64 * GiB));
+    Sample(Inactive(64 * GiB));
     QVERIFY(!Reminder()->isVisible());
 }
 
 void TestReminder::yesShowsTheWindowAndFrees()
 {
-    App()->UpdateMenu(Inactive(2 * GiB));
+    Sample(Inactive(2 * GiB));
     QVERIFY(Reminder()->isVisible());
     const int runs = QSettings().value(RunCounterKey::ExecCount, 0).toInt();
     QVERIFY(Answer("pushButtonYes"));
@@ -306,7 +315,7 @@ void TestReminder::yesShowsTheWindowAndFrees()
     QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(RunCounterKey::ExecCount, 0).toInt(), runs + 1, 10000);
 
     // While the window shows the run, the reminder keeps quiet.
-    App()->UpdateMenu(Inactive(8 * GiB));
+    Sample(Inactive(8 * GiB));
     QVERIFY(!Reminder()->isVisible());
 }
 

@@ -270,7 +270,9 @@ void TestWindowManager::styleChangesKeepThePositionAndTheFocus()
     QVERIFY(typedInto);
 
     for (const char* style : {"radioButtonStyleDark", "radioButtonStyleClassic"}) {
-        preferences->findChild<QRadioButton*>(QLatin1String(style))->click();
+        auto* found = preferences->findChild<QRadioButton*>(QLatin1String(style));
+        QVERIFY2(found, style);
+        found->click();
         DeliverQueuedChanges();
         QVERIFY(mainWindow->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(OwnMainWindow() != 0, SettleMilliseconds);
@@ -302,7 +304,9 @@ void TestWindowManager::compositorChangesKeepTheFocus()
     auto* preferences = TopLevel<DialogPreferences>();
     const quint64 preferencesWindow = ShownAndActive(preferences);
     QVERIFY(preferencesWindow);
-    preferences->findChild<QRadioButton*>(QStringLiteral("radioButtonStyleDark"))->click();
+    auto* styleDark = preferences->findChild<QRadioButton*>(QStringLiteral("radioButtonStyleDark"));
+    QVERIFY(styleDark);
+    styleDark->click();
     DeliverQueuedChanges();
     if (mainWindowTypedInto)
         QVERIFY(Clicked(mainWindow));
@@ -327,7 +331,9 @@ void TestWindowManager::compositorChangesKeepTheFocus()
         QCOMPARE(InputFocus(), typedInto);
     }
 
-    preferences->findChild<QRadioButton*>(QStringLiteral("radioButtonStyleClassic"))->click();
+    auto* styleClassic = preferences->findChild<QRadioButton*>(QStringLiteral("radioButtonStyleClassic"));
+    QVERIFY(styleClassic);
+    styleClassic->click();
     DeliverQueuedChanges();
     preferences->hide();
 }
@@ -343,7 +349,9 @@ void TestWindowManager::anyChangeRaisesTheWindow()
     QVERIFY(other.Raise());
     QTRY_VERIFY_WITH_TIMEOUT(Above(other.Id(), window), SettleMilliseconds);
 
-    TopLevel<DialogPreferences>()->findChild<QAbstractSpinBox*>(QStringLiteral("doubleSpinBoxThreshold"))->stepUp();
+    auto* threshold = TopLevel<DialogPreferences>()->findChild<QAbstractSpinBox*>(QStringLiteral("doubleSpinBoxThreshold"));
+    QVERIFY(threshold);
+    threshold->stepUp();
     DeliverQueuedChanges();
     QTRY_VERIFY_WITH_TIMEOUT(Above(window, other.Id()), SettleMilliseconds);
     QCOMPARE(OwnMainWindow(), window);

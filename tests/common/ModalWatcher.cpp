@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-ModalWatcher::ModalWatcher(std::function<void(QWidget*)> answerWith)
+ModalWatcher::ModalWatcher(std::function<bool(QWidget*)> answerWith)
     : answer(std::move(answerWith))
 {
     connect(&poll, &QTimer::timeout, this, &ModalWatcher::Look);
@@ -21,33 +21,38 @@ void ModalWatcher::Look()
         return;
     last = window;
     shown << window->windowTitle();
-    answer(window);
+    if (answer(window))
+        return;
+    unanswered << window->windowTitle();
+    // A message box without a button for Escape ignores a close.
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
 }
 
-void PressButton(QWidget* window, int standardButton)
+bool PressButton(QWidget* window, int standardButton)
 {
     QAbstractButton* button = nullptr;
     if (auto* box = qobject_cast<QMessageBox*>(window))
         button = box->button(QMessageBox::StandardButton(standardButton));
     else if (auto* buttons = window->findChild<QDialogButtonBox*>())
         button = buttons->button(QDialogButtonBox::StandardButton(standardButton));
-    if (!button) {
-        // Closed all the same: the dialog's own event loop, and the test
-        // waiting in it, would otherwise never end.
-        window->close();
-        QFAIL(qPrintable(QStringLiteral("\"%1\" has no such button").arg(window->windowTitle())));
-    }
+    if (!button)
+        return false;
     button->click();
+    return true;
 }
 
-void CloseAs(QWidget* window, const QString& way)
+bool CloseAs(QWidget* window, const QString& way)
 {
     if (way == QLatin1String("OK"))
-        PressButton(window, QMessageBox::Ok);
-    else if (way == QLatin1String("Escape"))
+        return PressButton(window, QMessageBox::Ok);
+    if (way == QLatin1String("Escape"))
         QTest::keyClick(window, Qt::Key_Escape);
     else
         window->close();
+    return true;
 }
 
 void AddWaysOfClosing()

@@ -130,6 +130,7 @@ void TestDialogAbout::buttonNeverTakesTheFocus()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const auto* button = dialog.findChild<QPushButton*>(QStringLiteral("pushButton"));
+    QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("Leave Feedback"));
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(!button->autoDefault());

@@ -28,7 +28,9 @@ void TestDialogWarning::showsTheNoticeWithOneButton()
     DialogWarning dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestrova"));
     QTextDocument notice;
-    notice.setHtml(dialog.findChild<QLabel*>(QStringLiteral("label"))->text());
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
+    QVERIFY(label);
+    notice.setHtml(label->text());
     QCOMPARE(notice.toPlainText(),
              QStringLiteral("Note: During memory freeing process, your system may appear to be non-responsive for a short "
                             "period of time. This is normal behavior during memory re-organization process. It is "
@@ -37,11 +39,13 @@ void TestDialogWarning::showsTheNoticeWithOneButton()
                             "Memory\" a few times to shrink inactive memory to minimal size."));
 
     auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"));
+    QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("Do not show this message again."));
     QVERIFY(!box->isChecked());
     QVERIFY(!dialog.GetShowNoWarning());
 
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY(buttons);
     QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Ok);
     QVERIFY(buttons->centerButtons());
 }
@@ -58,12 +62,14 @@ void TestDialogWarning::everyWayOfClosingKeepsTheBox()
 
     DialogWarning dialog;
     ModalWatcher watcher([&](QWidget* window) {
-        if (ticked)
-            QTest::mouseClick(window->findChild<QCheckBox*>(), Qt::LeftButton);
-        CloseAs(window, closedBy);
+        auto* doNotShow = window->findChild<QCheckBox*>();
+        if (doNotShow && ticked)
+            QTest::mouseClick(doNotShow, Qt::LeftButton);
+        return doNotShow && CloseAs(window, closedBy);
     });
     dialog.exec();
     QCOMPARE(watcher.shown.size(), 1);
+    QCOMPARE(watcher.unanswered, QStringList());
     QVERIFY(dialog.isHidden());
     QCOMPARE(dialog.GetShowNoWarning(), ticked);
 }
@@ -75,6 +81,7 @@ void TestDialogWarning::keepsItsMinimumWidths()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
+    QVERIFY(label);
     QVERIFY(label->width() >= 340);
     QVERIFY(label->height() > 2 * label->fontMetrics().height());
     // The dialog takes its layout's size, whatever it was asked to be, and

@@ -91,7 +91,7 @@ void TestFeedback::init()
             text = box->text();
             flagWhenShown = QSettings().value(RunCounterKey::Feedback).toBool();
         }
-        PressButton(window, answer);
+        return PressButton(window, answer);
     });
 }
 
@@ -119,6 +119,7 @@ void TestFeedback::startCount()
     QTRY_COMPARE(Stored(RunCounterKey::StartCount), after);
     if (asked) {
         QTRY_COMPARE_WITH_TIMEOUT(watcher->shown, QStringList{FeedbackTitle}, 10000);
+        QCOMPARE(watcher->unanswered, QStringList());
     } else {
         QTest::qWait(2500);
         QCOMPARE(watcher->shown, QStringList());
@@ -150,6 +151,7 @@ void TestFeedback::runCount()
     QTRY_COMPARE_WITH_TIMEOUT(Stored(RunCounterKey::ExecCount), after, 10000);
     if (asked) {
         QTRY_COMPARE_WITH_TIMEOUT(watcher->shown, QStringList{FeedbackTitle}, 10000);
+        QCOMPARE(watcher->unanswered, QStringList());
     } else {
         QTest::qWait(1500);
         QCOMPARE(watcher->shown, QStringList());
@@ -172,6 +174,7 @@ void TestFeedback::requestIsMadeOnce()
         MainDialog window;
         window.RemindFeedback();
         QCOMPARE(watcher->shown, QStringList{FeedbackTitle});
+        QCOMPARE(watcher->unanswered, QStringList());
         QVERIFY(flagWhenShown);
         QCOMPARE(text, QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly "
                                       "leave a feedback for Kestrova? Your feedback will be greatly appreciated."));
@@ -189,19 +192,31 @@ void TestFeedback::requestShowingAlreadyCounts()
 {
     MainDialog window;
     bool secondShowedNothing = false;
+    // What the box offered, looked at while it shows and compared once it
+    // has been answered.
+    bool isMessageBox = false;
+    QMessageBox::StandardButtons buttons;
+    bool okIsTheDefault = false;
+    bool hasItsSign = false;
     watcher = std::make_unique<ModalWatcher>([&](QWidget* box) {
-        auto* message = qobject_cast<QMessageBox*>(box);
-        QVERIFY(message);
-        QCOMPARE(message->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-        QCOMPARE(message->defaultButton(), message->button(QMessageBox::Ok));
-        QVERIFY(!message->iconPixmap().isNull());
+        if (auto* message = qobject_cast<QMessageBox*>(box)) {
+            isMessageBox = true;
+            buttons = message->standardButtons();
+            okIsTheDefault = message->defaultButton() && message->defaultButton() == message->button(QMessageBox::Ok);
+            hasItsSign = !message->iconPixmap().isNull();
+        }
         // Another scheduled request comes while this one shows.
         window.RemindFeedback();
         secondShowedNothing = QApplication::activeModalWidget() == box;
-        PressButton(box, QMessageBox::Cancel);
+        return PressButton(box, QMessageBox::Cancel);
     });
     window.RemindFeedback();
     QCOMPARE(watcher->shown, QStringList{FeedbackTitle});
+    QCOMPARE(watcher->unanswered, QStringList());
+    QVERIFY(isMessageBox);
+    QCOMPARE(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY(okIsTheDefault);
+    QVERIFY(hasItsSign);
     QVERIFY(secondShowedNothing);
     QVERIFY(!QFile::exists(opened));
 }

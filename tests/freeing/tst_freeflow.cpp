@@ -49,13 +49,42 @@ QByteArray RecordingTool(const QString& starts, const QByteArray& rest)
     return "echo $$ >> '" + starts.toUtf8() + "'; " + rest;
 }
 
-
-
-template <typename T>
-T* Find(const MainDialog& window, const char* name)
+// The window's parts that the tests read and press, found by the names the
+// style sheets select on. A test first compares Missing() with the empty
+// text, so that a window without one of them fails at the test's line.
+struct Controls
 {
-    return window.findChild<T*>(QLatin1String(name));
-}
+    explicit Controls(const MainDialog& window)
+        : returned(window.findChild<QLabel*>(QStringLiteral("labelReturned")))
+        , justFreed(window.findChild<QLabel*>(QStringLiteral("labelJustFreed")))
+        , free(window.findChild<QLabel*>(QStringLiteral("labelFree")))
+        , wait(window.findChild<QLabel*>(QStringLiteral("labelWait")))
+        , result(window.findChild<QWidget*>(QStringLiteral("widgetResult")))
+        , go(window.findChild<QPushButton*>(QStringLiteral("pushButtonGo")))
+    {
+    }
+
+    // The names of the parts the window lacks.
+    QString Missing() const
+    {
+        QStringList missing;
+        const std::pair<const QObject*, const char*> parts[] = {
+            {returned, "labelReturned"}, {justFreed, "labelJustFreed"}, {free, "labelFree"}, {wait, "labelWait"},
+            {result, "widgetResult"},    {go, "pushButtonGo"}};
+        for (const auto& [part, name] : parts) {
+            if (!part)
+                missing << QLatin1String(name);
+        }
+        return missing.join(QLatin1String(", "));
+    }
+
+    QLabel* returned;
+    QLabel* justFreed;
+    QLabel* free;
+    QLabel* wait;
+    QWidget* result;
+    QPushButton* go;
+};
 
 qlonglong EndedRuns()
 {
@@ -184,13 +213,16 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
     QSettings().remove(MainWindowKey::NoWarning);
 
     ModalWatcher watcher([&](QWidget* dialog) {
-        dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"))->setChecked(ticked);
-        CloseAs(dialog, closedBy);
+        auto* doNotShow = dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"));
+        if (doNotShow)
+            doNotShow->setChecked(ticked);
+        return doNotShow && CloseAs(dialog, closedBy);
     });
     {
         MainDialog window;
         window.OnFreeMem();
         QCOMPARE(watcher.shown, QStringList{QStringLiteral("Kestrova")});
+        QCOMPARE(watcher.unanswered, QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
         QCOMPARE(ReadWhenThere(starts).count('\n'), 1);
 
@@ -205,6 +237,7 @@ void TestFreeFlow::warningOnlyOnFirstRequest()
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 3LL, RunEndTimeout);
     QCOMPARE(watcher.shown.size(), ticked ? 1 : 2);
+    QCOMPARE(watcher.unanswered, QStringList());
 }
 
 void TestFreeFlow::amountFreedNeverBelowZero_data()
@@ -224,36 +257,42 @@ void TestFreeFlow::amountFreedNeverBelowZero()
     QVERIFY(WriteResource(QStringLiteral("report.after"), Report(freePagesAfter)));
 
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(shownBytes));
-    QCOMPARE(Find<QLabel>(window, "labelJustFreed")->text(), QStringLiteral("Just freed:"));
-    QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
-    QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(freePagesAfter * PageSize));
+    QCOMPARE(controls.returned->text(), FormatSizeString(shownBytes));
+    QCOMPARE(controls.justFreed->text(), QStringLiteral("Just freed:"));
+    QVERIFY(!controls.result->isHidden());
+    QCOMPARE(controls.free->text(), FormatSizeString(freePagesAfter * PageSize));
 }
 
 void TestFreeFlow::runShowsTheWaitAndDisablesTheButton()
 {
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.SetStyle(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int idleHeight = window.height();
 
     // The click is served from the event loop, never inside the click.
-    Find<QPushButton>(window, "pushButtonGo")->click();
-    QVERIFY(Find<QLabel>(window, "labelWait")->isHidden());
-    QTRY_VERIFY(!Find<QLabel>(window, "labelWait")->isHidden());
-    QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::Running);
-    QVERIFY(!Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    controls.go->click();
+    QVERIFY(controls.wait->isHidden());
+    QTRY_VERIFY(!controls.wait->isHidden());
+    const QMovie* movie = window.findChild<QMovie*>();
+    QVERIFY(movie);
+    QCOMPARE(movie->state(), QMovie::Running);
+    QVERIFY(!controls.go->isEnabled());
     QTRY_VERIFY(window.height() > idleHeight);
 
     QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
-    QVERIFY(Find<QLabel>(window, "labelWait")->isHidden());
-    QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::NotRunning);
-    QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    QVERIFY(controls.wait->isHidden());
+    QCOMPARE(movie->state(), QMovie::NotRunning);
+    QVERIFY(controls.go->isEnabled());
 }
 
 void TestFreeFlow::autoHideHidesOnce()
@@ -287,7 +326,9 @@ void TestFreeFlow::autoHideCanBeCancelled()
 void TestFreeFlow::resultHiddenByResetAndByANewRequest()
 {
     MainDialog window;
-    auto* result = Find<QWidget>(window, "widgetResult");
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
+    QWidget* result = controls.result;
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QVERIFY(!result->isHidden());
@@ -308,15 +349,17 @@ void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
 {
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     QPointer<WorkerThread> first = window.findChild<WorkerThread*>();
     window.OnFreeMem();
     QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
 
     QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
-    QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
-    QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
+    QCOMPARE(controls.returned->text(), QStringLiteral("N/A"));
+    QVERIFY(!controls.result->isHidden());
+    QVERIFY(controls.go->isEnabled());
     QTRY_VERIFY(HasEnded(ProcessId(ReadWhenThere(starts))));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(window.findChildren<WorkerThread*>().size(), 1);
@@ -325,7 +368,7 @@ void TestFreeFlow::abortShowsNotAvailableAndAFreshWorker()
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
+    QCOMPARE(controls.returned->text(), FormatSizeString(250000 * PageSize));
 
     // A stray timeout after the run only stops the timer.
     QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
@@ -363,23 +406,28 @@ void TestFreeFlow::failureSaysWhy()
     QString informative;
     bool oneLine = false;
     ModalWatcher watcher([&](QWidget* box) {
-        text = qobject_cast<QMessageBox*>(box)->text();
-        informative = qobject_cast<QMessageBox*>(box)->informativeText();
+        if (const auto* message = qobject_cast<QMessageBox*>(box)) {
+            text = message->text();
+            informative = message->informativeText();
+        }
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == informative)
                 oneLine = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(informative);
         }
-        PressButton(box, QMessageBox::Ok);
+        return PressButton(box, QMessageBox::Ok);
     });
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
+    QCOMPARE(watcher.unanswered, QStringList());
     QCOMPARE(text, QStringLiteral("Failed to free memory."));
     QCOMPARE(informative, reason);
     QVERIFY(oneLine);
-    QVERIFY(Find<QPushButton>(window, "pushButtonGo")->isEnabled());
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
+    QVERIFY(controls.go->isEnabled());
+    QCOMPARE(controls.returned->text(), QStringLiteral("N/A"));
 }
 
 // The figures after each run say 1 GB more is free, unless the row says
@@ -432,14 +480,16 @@ void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed()
                                "mv \"${0%/*}/report.after\" \"${0%/*}/report\"; echo '" + line + "'"));
 
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), shown);
-    QVERIFY(!Find<QWidget>(window, "widgetResult")->isHidden());
-    QCOMPARE(Find<QLabel>(window, "labelFree")->text(), FormatSizeString(freePagesAfter * PageSize));
+    QCOMPARE(controls.returned->text(), shown);
+    QVERIFY(!controls.result->isHidden());
+    QCOMPARE(controls.free->text(), FormatSizeString(freePagesAfter * PageSize));
     // A screen reader reads the result with the words above it.
-    QCOMPARE(AccessibleName(Find<QLabel>(window, "labelReturned")), QStringLiteral("Just freed: ") + shown);
-    QCOMPARE(LabelledBy(Find<QLabel>(window, "labelReturned")), QStringList{QStringLiteral("Just freed:")});
+    QCOMPARE(AccessibleName(controls.returned), QStringLiteral("Just freed: ") + shown);
+    QCOMPARE(LabelledBy(controls.returned), QStringList{QStringLiteral("Just freed:")});
 }
 
 void TestFreeFlow::reasonFitsTheWindow_data()
@@ -486,12 +536,14 @@ void TestFreeFlow::reasonFitsTheWindow()
                                "echo 'freed=0 cache_released=0 method=memory-pressure result=" + ending + "'"));
 
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int idleWidth = window.width();
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
-    auto* returned = Find<QLabel>(window, "labelReturned");
+    auto* returned = controls.returned;
     QTRY_VERIFY(returned->isVisible());
     QTRY_COMPARE(window.size(), window.sizeHint());
 
@@ -503,7 +555,7 @@ void TestFreeFlow::reasonFitsTheWindow()
              qPrintable(QStringLiteral("%1 high, needs %2").arg(returned->height()).arg(needed)));
     QVERIFY(returned->geometry().right() < window.width());
     // Smaller than an amount, the same size as the words above it.
-    QCOMPARE(returned->font().pointSizeF(), Find<QLabel>(window, "labelJustFreed")->font().pointSizeF());
+    QCOMPARE(returned->font().pointSizeF(), controls.justFreed->font().pointSizeF());
 }
 
 void TestFreeFlow::returnFreesAgainAfterARun_data()
@@ -521,9 +573,11 @@ void TestFreeFlow::returnFreesAgainAfterARun()
     if (aborted)
         QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto* button = Find<QPushButton>(window, "pushButtonGo");
+    auto* button = controls.go;
     QCOMPARE(QApplication::focusWidget(), button);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -546,20 +600,23 @@ void TestFreeFlow::failureShowsNothingFreedBehindTheBox()
 {
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"),
                                "mv \"${0%/*}/report.after\" \"${0%/*}/report\"; echo 'tarnwell: no' >&2; exit 1"));
-    QString resultBehindTheBox;
-    MainDialog* shown = nullptr;
-    ModalWatcher watcher([&](QWidget* box) {
-        QTRY_VERIFY(!shown->findChild<QWidget*>(QStringLiteral("widgetResult"))->isHidden());
-        resultBehindTheBox = shown->findChild<QLabel*>(QStringLiteral("labelReturned"))->text();
-        PressButton(box, QMessageBox::Ok);
-    });
     MainDialog window;
-    shown = &window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
+    bool resultShownBehindTheBox = false;
+    QString resultBehindTheBox;
+    ModalWatcher watcher([&](QWidget* box) {
+        resultShownBehindTheBox = QTest::qWaitFor([&] { return !controls.result->isHidden(); });
+        resultBehindTheBox = controls.returned->text();
+        return PressButton(box, QMessageBox::Ok);
+    });
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
+    QCOMPARE(watcher.unanswered, QStringList());
+    QVERIFY(resultShownBehindTheBox);
     QCOMPARE(resultBehindTheBox, QStringLiteral("N/A"));
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), QStringLiteral("N/A"));
+    QCOMPARE(controls.returned->text(), QStringLiteral("N/A"));
 
     // The next run that frees shows its amount again.
     QVERIFY(WriteResource(QStringLiteral("report"), Report(250000)));
@@ -567,7 +624,7 @@ void TestFreeFlow::failureShowsNothingFreedBehindTheBox()
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), EndingTool));
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 2LL, RunEndTimeout);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(250000 * PageSize));
+    QCOMPARE(controls.returned->text(), FormatSizeString(250000 * PageSize));
 }
 
 void TestFreeFlow::failureBoxIsReadable_data()
@@ -590,16 +647,20 @@ void TestFreeFlow::failureBoxIsReadable()
 
     double contrast = 0;
     ModalWatcher watcher([&](QWidget* box) {
-        auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        const QImage boxPicture = box->grab().toImage();
-        contrast = TextContrast(text->grab().toImage(), boxPicture.pixel(1, boxPicture.height() / 2));
-        PressButton(box, QMessageBox::Ok);
+        // Without its text the box has no contrast to speak of, and the
+        // test fails at its comparison.
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const QImage boxPicture = box->grab().toImage();
+            contrast = TextContrast(text->grab().toImage(), boxPicture.pixel(1, boxPicture.height() / 2));
+        }
+        return PressButton(box, QMessageBox::Ok);
     });
     MainDialog window;
     window.SetStyle(style);
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
     QTRY_COMPARE(watcher.shown, QStringList{QStringLiteral("Failed")});
+    QCOMPARE(watcher.unanswered, QStringList());
     qApp->setStyleSheet(QString());
     QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }
@@ -635,9 +696,11 @@ void TestFreeFlow::toolThatWritesEarlyEndsTheRun()
 {
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "echo early; exec sleep 60")));
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);
-    QCOMPARE(Find<QLabel>(window, "labelReturned")->text(), FormatSizeString(0));
+    QCOMPARE(controls.returned->text(), FormatSizeString(0));
     QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(ReadWhenThere(starts))), 10000);
 }
 
@@ -646,19 +709,22 @@ void TestFreeFlow::requestDuringARunLeavesItAlone()
     QSettings().remove(MainWindowKey::NoWarning);
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), RecordingTool(starts, "exec sleep 60")));
     MainDialog window;
+    const Controls controls(window);
+    QCOMPARE(controls.Missing(), QString());
     // A request from the menu while the warning is still open.
     ModalWatcher watcher([&](QWidget* dialog) {
         window.OnFreeMem();
-        PressButton(dialog, QMessageBox::Ok);
+        return PressButton(dialog, QMessageBox::Ok);
     });
     window.OnFreeMem();
     QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(starts).isEmpty(), 10000);
     window.OnFreeMem();
     QTest::qWait(300);
     QCOMPARE(watcher.shown.size(), 1);
+    QCOMPARE(watcher.unanswered, QStringList());
     QCOMPARE(ReadWhenThere(starts).count('\n'), 1);
-    QVERIFY(!Find<QPushButton>(window, "pushButtonGo")->isEnabled());
-    QVERIFY(!Find<QLabel>(window, "labelWait")->isHidden());
+    QVERIFY(!controls.go->isEnabled());
+    QVERIFY(!controls.wait->isHidden());
 
     QVERIFY(QMetaObject::invokeMethod(&window, "Abort"));
     QTRY_COMPARE_WITH_TIMEOUT(EndedRuns(), 1LL, RunEndTimeout);

@@ -98,7 +98,7 @@ public:
         QProcess gio;
         gio.setProcessEnvironment(Environment());
         gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), Entry()});
-        if (!gio.waitForFinished(-1) || gio.exitCode() != 0)
+        if (!gio.waitForFinished(20000) || gio.exitCode() != 0)
             return "gio launch failed: " + gio.readAllStandardError();
         const QString record = Path(QStringLiteral("launched"));
         // gio returns once the program is started, not once it is done.
@@ -121,7 +121,8 @@ Validation Validate(const QString& entry)
     QProcess validator;
     validator.setProcessChannelMode(QProcess::MergedChannels);
     validator.start(QStringLiteral("desktop-file-validate"), {entry});
-    validator.waitForFinished(-1);
+    if (!validator.waitForFinished(20000))
+        return {-1, "desktop-file-validate did not finish"};
     return {validator.exitCode(), validator.readAll()};
 }
 

@@ -11,6 +11,7 @@
 #include "tarnwell/Saturating.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,9 +120,19 @@ ToolRun RunProgram(const QString& program, const QStringList& arguments,
     ToolRun run;
     if (!tool.waitForStarted(-1))
         return run;
+    // The tool ends within 20 s by its own rules; one that does not is cut
+    // off here and fails its test's comparisons, rather than holding it.
+    const QDeadlineTimer patience(60000);
     while (!tool.waitForFinished(5)) {
         if (const std::optional<qulonglong> available = MemAvailable())
             run.lowestAvailable = std::min(run.lowestAvailable.value_or(*available), *available);
+        if (patience.hasExpired()) {
+            tool.kill();
+            tool.waitForFinished();
+            run.milliseconds = timer.elapsed();
+            run.errors = "did not end within 60 s";
+            return run;
+        }
     }
     run.milliseconds = timer.elapsed();
     run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
@@ -273,6 +284,7 @@ struct PressureStep {
     qulonglong chunkMs = 20;
 };
 Q_DECLARE_METATYPE(std::vector<PressureStep>)
+Q_DECLARE_METATYPE(Pressing)
 
 class TarnwellTest : public QObject {
     Q_OBJECT
@@ -303,8 +315,6 @@ private slots:
     void setsFloor();
     void sizesPressureChunks_data();
     void sizesPressureChunks();
-    void sizesChunksBesideOthers_data();
-    void sizesChunksBesideOthers();
     void keepsTheFloorWhenRunsMeet_data();
     void keepsTheFloorWhenRunsMeet();
     void measuresRoom_data();
@@ -617,6 +627,7 @@ void TarnwellTest::setsFloor()
 
 void TarnwellTest::sizesPressureChunks_data()
 {
+    QTest::addColumn<Pressing>("pressing");
     QTest::addColumn<qulonglong>("targetMiB");
     QTest::addColumn<qulonglong>("touchedMiB");
     QTest::addColumn<qulonglong>("availableMiB");
@@ -628,30 +639,52 @@ void TarnwellTest::sizesPressureChunks_data()
     // 24000 MiB in all: the floor is 720 MiB; free memory is half of what
     // is available.
     const QList<qulonglong> none;
-    QTest::newRow("full chunk") << 20000ULL << 0ULL << 20000ULL << none << 128 * kMiB << "";
-    QTest::newRow("rest of the target") << 20000ULL << 19950ULL << 20000ULL << none << 50 * kMiB << "";
-    QTest::newRow("target reached") << 20000ULL << 20000ULL << 5000ULL << none << 0ULL << "";
-    QTest::newRow("past the target") << 100ULL << 128ULL << 5000ULL << none << 0ULL << "";
+    const Pressing alone = Pressing::Alone;
+    QTest::newRow("full chunk") << alone << 20000ULL << 0ULL << 20000ULL << none << 128 * kMiB << "";
+    QTest::newRow("rest of the target") << alone << 20000ULL << 19950ULL << 20000ULL << none << 50 * kMiB << "";
+    QTest::newRow("target reached") << alone << 20000ULL << 20000ULL << 5000ULL << none << 0ULL << "";
+    QTest::newRow("past the target") << alone << 100ULL << 128ULL << 5000ULL << none << 0ULL << "";
     QTest::newRow("what is left above the floor and the lag")
-        << 20000ULL << 9000ULL << 760ULL << none << 32 * kMiB << "";
-    QTest::newRow("the least chunk above them") << 20000ULL << 9000ULL << 732ULL << none << 4 * kMiB << "";
-    QTest::newRow("less than the least chunk") << 20000ULL << 9000ULL << 731ULL << none << 0ULL
+        << alone << 20000ULL << 9000ULL << 760ULL << none << 32 * kMiB << "";
+    QTest::newRow("the least chunk above them") << alone << 20000ULL << 9000ULL << 732ULL << none << 4 * kMiB << "";
+    QTest::newRow("less than the least chunk") << alone << 20000ULL << 9000ULL << 731ULL << none << 0ULL
                                                << "available-floor";
-    QTest::newRow("within the lag of the floor") << 20000ULL << 9000ULL << 728ULL << none << 0ULL
+    QTest::newRow("within the lag of the floor") << alone << 20000ULL << 9000ULL << 728ULL << none << 0ULL
                                                  << "available-floor";
-    QTest::newRow("at the floor") << 20000ULL << 9000ULL << 720ULL << none << 0ULL << "available-floor";
+    QTest::newRow("at the floor") << alone << 20000ULL << 9000ULL << 720ULL << none << 0ULL << "available-floor";
     QTest::newRow("below the floor, moved by others")
-        << 20000ULL << 0ULL << 500ULL << none << 0ULL << "available-floor";
-    QTest::newRow("cgroup room smaller") << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 752, 0}
+        << alone << 20000ULL << 0ULL << 500ULL << none << 0ULL << "available-floor";
+    QTest::newRow("cgroup room smaller") << alone << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 752, 0}
                                          << 8 * kMiB << "";
     QTest::newRow("cgroup cache is room")
-        << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1000, 400} << 128 * kMiB << "";
-    QTest::newRow("cgroup full") << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1010, 0} << 0ULL
-                                 << "cgroup-limit";
+        << alone << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1000, 400} << 128 * kMiB << "";
+    QTest::newRow("cgroup full") << alone << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1010, 0}
+                                 << 0ULL << "cgroup-limit";
+
+    // Beside others, with a target of 20000 MiB: the floor of 720 MiB, the
+    // lag and the raise make 968 MiB.
+    const Pressing beside = Pressing::BesideOthers;
+    QTest::newRow("beside others: far above the floor, a small chunk")
+        << beside << 20000ULL << 0ULL << 20000ULL << none << 16 * kMiB << "";
+    QTest::newRow("beside others: the rest of the target")
+        << beside << 20000ULL << 19990ULL << 20000ULL << none << 10 * kMiB << "";
+    QTest::newRow("beside others: what is left above the raised floor")
+        << beside << 20000ULL << 0ULL << 980ULL << none << 12 * kMiB << "";
+    QTest::newRow("beside others: the least chunk above it")
+        << beside << 20000ULL << 0ULL << 972ULL << none << 4 * kMiB << "";
+    QTest::newRow("beside others: less than the least chunk above it")
+        << beside << 20000ULL << 0ULL << 971ULL << none << 0ULL << "available-floor";
+    QTest::newRow("beside others: where a run alone still touches a whole chunk")
+        << beside << 20000ULL << 0ULL << 900ULL << none << 0ULL << "available-floor";
+    QTest::newRow("beside others: the cgroup's floor raised as well")
+        << beside << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 510, 0} << 10 * kMiB << "";
+    QTest::newRow("beside others: cgroup room a run alone would still press")
+        << beside << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 600, 0} << 0ULL << "cgroup-limit";
 }
 
 void TarnwellTest::sizesPressureChunks()
 {
+    QFETCH(Pressing, pressing);
     QFETCH(qulonglong, targetMiB);
     QFETCH(qulonglong, touchedMiB);
     QFETCH(qulonglong, availableMiB);
@@ -662,53 +695,11 @@ void TarnwellTest::sizesPressureChunks()
     std::optional<CgroupFigures> figures;
     if (!cgroup.isEmpty())
         figures = CgroupFigures{cgroup[0] * kMiB, cgroup[1] * kMiB, cgroup[2] * kMiB};
-    const ChunkPlan plan =
-        NextPressureChunk(targetMiB * kMiB, touchedMiB * kMiB, RoomOf(Memory(24000, availableMiB), figures), kPage);
+    const Room room = RoomOf(Memory(24000, availableMiB), figures, pressing);
+    const ChunkPlan plan = NextPressureChunk(targetMiB * kMiB, touchedMiB * kMiB, room, kPage, pressing);
     QCOMPARE(qulonglong(plan.bytes), bytes);
     QCOMPARE(RuleName(plan.stop), stop);
     QCOMPARE(plan.bytes % kPage, 0ULL);
-}
-
-void TarnwellTest::sizesChunksBesideOthers_data()
-{
-    QTest::addColumn<qulonglong>("touchedMiB");
-    QTest::addColumn<qulonglong>("availableMiB");
-    // Limit, usage and reclaimable cache of the nearest cgroup, in MiB.
-    QTest::addColumn<QList<qulonglong>>("cgroup");
-    QTest::addColumn<qulonglong>("bytes");
-    QTest::addColumn<QString>("stop");
-
-    // 24000 MiB in all, a target of 20000 MiB: the floor of 720 MiB, the
-    // lag and the raise make 968 MiB.
-    const QList<qulonglong> none;
-    QTest::newRow("far above the floor, a small chunk") << 0ULL << 20000ULL << none << 16 * kMiB << "";
-    QTest::newRow("the rest of the target") << 19990ULL << 20000ULL << none << 10 * kMiB << "";
-    QTest::newRow("what is left above the raised floor") << 0ULL << 980ULL << none << 12 * kMiB << "";
-    QTest::newRow("the least chunk above it") << 0ULL << 972ULL << none << 4 * kMiB << "";
-    QTest::newRow("less than the least chunk above it") << 0ULL << 971ULL << none << 0ULL << "available-floor";
-    QTest::newRow("where a run alone still touches a whole chunk")
-        << 0ULL << 900ULL << none << 0ULL << "available-floor";
-    QTest::newRow("the cgroup's floor raised as well")
-        << 0ULL << 20000ULL << QList<qulonglong>{1024, 510, 0} << 10 * kMiB << "";
-    QTest::newRow("cgroup room a run alone would still press")
-        << 0ULL << 20000ULL << QList<qulonglong>{1024, 600, 0} << 0ULL << "cgroup-limit";
-}
-
-void TarnwellTest::sizesChunksBesideOthers()
-{
-    QFETCH(qulonglong, touchedMiB);
-    QFETCH(qulonglong, availableMiB);
-    QFETCH(QList<qulonglong>, cgroup);
-    QFETCH(qulonglong, bytes);
-    QFETCH(QString, stop);
-
-    std::optional<CgroupFigures> figures;
-    if (!cgroup.isEmpty())
-        figures = CgroupFigures{cgroup[0] * kMiB, cgroup[1] * kMiB, cgroup[2] * kMiB};
-    const Room room = RoomOf(Memory(24000, availableMiB), figures, Pressing::BesideOthers);
-    const ChunkPlan plan = NextPressureChunk(20000 * kMiB, touchedMiB * kMiB, room, kPage, Pressing::BesideOthers);
-    QCOMPARE(qulonglong(plan.bytes), bytes);
-    QCOMPARE(RuleName(plan.stop), stop);
 }
 
 void TarnwellTest::keepsTheFloorWhenRunsMeet_data()

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -23,14 +24,21 @@ QByteArray Header(quint32 length)
     return header;
 }
 
-// Whatever the running copy's end wrote back, once it has closed.
+// Whatever the running copy's end wrote back, once it has closed; with a
+// mark no answer carries when the end is still open after two seconds, so
+// that an end left open fails the comparison instead of holding the test.
 QByteArray AnswerAfterClose(int socket)
 {
+    const timeval patience{2, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     QByteArray answer;
     char byte = 0;
     ssize_t got = 0;
     while ((got = ::recv(socket, &byte, 1, 0)) == 1)
         answer += byte;
+    // A reset, as when the end closed with bytes unread, is an end too.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        answer += "<still open>";
     return answer;
 }
 

@@ -298,13 +298,16 @@ void TestMainDialog::emptyReportOnFirstSampleShowsZeros()
     for (const char* label : {"labelFree", "labelInactive", "labelActive", "labelWired", "labelUsed"})
         QCOMPARE(LabelText(window, label), QStringLiteral("0 bytes"));
     QCOMPARE(LabelText(window, "labelTotal"), QStringLiteral("5.1 MB"));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("labelPieChart"))->pixmap().size(), QSize(72, 72));
+    auto* pieChart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"));
+    QVERIFY(pieChart);
+    QCOMPARE(pieChart->pixmap().size(), QSize(72, 72));
 }
 
 void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
 {
     MainDialog window;
     auto* chart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"));
+    QVERIFY(chart);
     const qint64 first = chart->pixmap().cacheKey();
     QVERIFY(!chart->pixmap().isNull());
 
@@ -339,7 +342,9 @@ void TestMainDialog::shownWindowShowsTheWholeChart()
              qPrintable(QStringLiteral("pie shown as %1 x %2").arg(shown.width()).arg(shown.height())));
     QVERIFY(qAbs(shown.width() - shown.height()) <= 1);
 
-    const QPixmap chart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"))->pixmap();
+    auto* pieChart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"));
+    QVERIFY(pieChart);
+    const QPixmap chart = pieChart->pixmap();
     QCOMPARE(chart.devicePixelRatio(), window.devicePixelRatioF());
     QCOMPARE(chart.deviceIndependentSize(), QSizeF(72, 72));
 }
@@ -436,7 +441,9 @@ void TestMainDialog::styleChoosesOneWaitIndicator()
     auto movies = window.findChildren<QMovie*>();
     QCOMPARE(movies.size(), 1);
     QCOMPARE(movies.first()->fileName(), QStringLiteral(":/wait_indicator_dark.gif"));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("labelWait"))->movie(), movies.first());
+    auto* wait = window.findChild<QLabel*>(QStringLiteral("labelWait"));
+    QVERIFY(wait);
+    QCOMPARE(wait->movie(), movies.first());
 
     window.SetStyle(0);
     movies = window.findChildren<QMovie*>();
@@ -446,9 +453,11 @@ void TestMainDialog::styleChoosesOneWaitIndicator()
 
     // Restyled while the indicator shows, the new one plays at once.
     window.show();
-    window.findChild<QLabel*>(QStringLiteral("labelWait"))->show();
+    wait->show();
     window.SetStyle(1);
-    QCOMPARE(window.findChild<QMovie*>()->state(), QMovie::Running);
+    const QMovie* restyled = window.findChild<QMovie*>();
+    QVERIFY(restyled);
+    QCOMPARE(restyled->state(), QMovie::Running);
 }
 
 void TestMainDialog::stateSurvivesARestart()
@@ -561,6 +570,7 @@ void TestMainDialog::figuresKeepTheirPlaces()
     // Nothing is cut off.
     for (const char* name : {"labelFree", "labelWired", "labelActive", "labelInactive", "labelUsed", "labelTotal"}) {
         const QLabel* label = window.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(label, name);
         QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(), name);
     }
 }
@@ -575,6 +585,7 @@ void TestMainDialog::chartIsDrawnOnlyForNewSpans()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.UpdateStats();
     auto* chart = window.findChild<QLabel*>(QStringLiteral("labelPieChart"));
+    QVERIFY(chart);
     const qint64 drawn = chart->pixmap().cacheKey();
 
     // 20 pages of over a million move no slice, but change the text.
@@ -692,7 +703,9 @@ void TestMainDialog::nothingIsBadlyNamed()
     window.SetStyle(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QLabel*>(u"labelWait"_s)->setVisible(waiting);
+    auto* wait = window.findChild<QLabel*>(u"labelWait"_s);
+    QVERIFY(wait);
+    wait->setVisible(waiting);
     QCOMPARE(BadlyNamed(&window), QStringList());
 }
 

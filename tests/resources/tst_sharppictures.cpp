@@ -58,6 +58,7 @@ void TestSharpPictures::waitIndicator()
     MainDialog window;
     window.SetStyle(style);
     auto* movie = window.findChild<QMovie*>();
+    QVERIFY(movie);
     QCOMPARE(movie->fileName(), file + (density > 1.0 ? QStringLiteral("@2x.gif") : QStringLiteral(".gif")));
     movie->jumpToFrame(0);
     QCOMPARE(movie->currentPixmap().devicePixelRatio(), density);
@@ -67,7 +68,9 @@ void TestSharpPictures::waitIndicator()
 void TestSharpPictures::aboutPicture()
 {
     DialogAbout dialog;
-    const QPixmap picture = dialog.findChild<QLabel*>(QStringLiteral("labelIcon"))->pixmap();
+    auto* icon = dialog.findChild<QLabel*>(QStringLiteral("labelIcon"));
+    QVERIFY(icon);
+    const QPixmap picture = icon->pixmap();
     QCOMPARE(picture.devicePixelRatio(), density);
     QCOMPARE(picture.size(), QSize(96, 96) * density);
 }
@@ -77,12 +80,14 @@ void TestSharpPictures::failureSign()
     QFile::remove(WorkerThread::ToolPath());
     QPixmap sign;
     ModalWatcher watcher([&](QWidget* box) {
-        sign = qobject_cast<QMessageBox*>(box)->iconPixmap();
-        PressButton(box, QMessageBox::Ok);
+        if (const auto* message = qobject_cast<QMessageBox*>(box))
+            sign = message->iconPixmap();
+        return PressButton(box, QMessageBox::Ok);
     });
     MainDialog window;
     window.OnFreeMem();
     QTRY_COMPARE_WITH_TIMEOUT(watcher.shown, QStringList{QStringLiteral("Failed")}, 10000);
+    QCOMPARE(watcher.unanswered, QStringList());
     QTRY_COMPARE(QSettings().value(RunCounterKey::ExecCount).toInt(), 1);
     QCOMPARE(sign.devicePixelRatio(), density);
     QCOMPARE(sign.toImage(), QImage(density > 1.0 ? QStringLiteral(":/warning@2x.png") : QStringLiteral(":/warning.png"))

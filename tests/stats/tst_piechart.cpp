@@ -118,7 +118,8 @@ void TestPieChart::slicesShowTheirColours()
     QFETCH(qreal, devicePixelRatio);
     // The worked example: green from 1440 for 1488, blue from 2928 for 1653,
     // yellow from 4581 for 2204 and red from 6785 for the remaining 415.
-    const QPixmap drawn = RenderPieChart(Figures(1105920000, 1228800000, 1638400000, 307200000), devicePixelRatio);
+    const QPixmap drawn =
+        RenderPieChart(PieSliceSpans(Figures(1105920000, 1228800000, 1638400000, 307200000)), devicePixelRatio);
     QCOMPARE(drawn.deviceIndependentSize(), QSizeF(72, 72));
     QCOMPARE(drawn.devicePixelRatio(), devicePixelRatio);
     const QImage chart = drawn.toImage();
@@ -131,14 +132,14 @@ void TestPieChart::slicesShowTheirColours()
     QCOMPARE(ColourAt(chart, 4581 + 2204 - 40), QColor(Qt::yellow));
     QCOMPARE(ColourAt(chart, 4581 + 2204 + 40), QColor(Qt::red));
 
-    const QImage allFree = RenderPieChart(Figures(1000, 0, 0, 0)).toImage();
+    const QImage allFree = RenderPieChart(PieSliceSpans(Figures(1000, 0, 0, 0))).toImage();
     for (int angle = 0; angle < 5760; angle += 360)
         QCOMPARE(ColourAt(allFree, angle), QColor(Qt::green));
 }
 
 void TestPieChart::garbledFiguresStillDraw()
 {
-    const QImage chart = RenderPieChart(Figures(1000000000000000, 7000000000000000, 1, 1)).toImage();
+    const QImage chart = RenderPieChart(PieSliceSpans(Figures(1000000000000000, 7000000000000000, 1, 1))).toImage();
     QCOMPARE(chart.size(), QSize(72, 72));
     QCOMPARE(chart.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(chart.pixelColor(36, 36).alpha(), 255);
@@ -146,7 +147,7 @@ void TestPieChart::garbledFiguresStillDraw()
 
 void TestPieChart::shadowRimAndTransparentCorners()
 {
-    const QImage chart = RenderPieChart(Figures(1, 1, 1, 1)).toImage();
+    const QImage chart = RenderPieChart(PieSliceSpans(Figures(1, 1, 1, 1))).toImage();
     for (const QPoint corner : {QPoint(0, 0), QPoint(71, 0), QPoint(0, 71), QPoint(71, 71)})
         QCOMPARE(chart.pixelColor(corner).alpha(), 0);
     // Inside the rim, the three discs overlap more towards the pie.
@@ -162,7 +163,7 @@ void TestPieChart::noFiguresGiveTheRimAlone()
 {
     QVERIFY(PieSliceSpans(StatsMap()).isEmpty());
     QVERIFY(PieSliceSpans(Figures(0, 0, 0, 0)).isEmpty());
-    const QImage chart = RenderPieChart(StatsMap()).toImage();
+    const QImage chart = RenderPieChart(PieSliceSpans(StatsMap())).toImage();
     QCOMPARE(chart.size(), QSize(72, 72));
     QVERIFY(chart.pixelColor(36, 36).alpha() > 0);
     QVERIFY(chart.pixelColor(36, 36).alpha() < 64);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "stats/PieChart.h"
+#include "stats/StatsMap.h"
 #include "tray/TrayChart.h"
 #include "tray/TrayIconPicture.h"
-#include "stats/StatsMap.h"
 
 #include <QImage>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void monoChartIsBlackAndWhiteOnly();
     void noFiguresGiveRingsAndTheGlyph();
     void glyphHasItsHighlightedForm();
+    void colorMarker_data();
+    void colorMarker();
     void samePictureKeepsTheIcon();
     void chartThatLooksTheSameInTheTrayKeepsTheIcon_data();
     void chartThatLooksTheSameInTheTrayKeepsTheIcon();
@@ -75,14 +78,14 @@ void TestTrayIconPicture::colourChartOfTheWorkedExample()
 {
     QFETCH(double, angle);
     QFETCH(QColor, colour);
-    const QImage chart = RenderColorTrayChart(WorkedExample).toImage();
+    const QImage chart = RenderColorTrayChart(PieSliceSpans(WorkedExample)).toImage();
     QCOMPARE(chart.size(), QSize(64, 64));
     QCOMPARE(ColourAt(chart, angle), colour);
 }
 
 void TestTrayIconPicture::colourChartHasItsRingInsideTheEdge()
 {
-    const QImage chart = RenderColorTrayChart(WorkedExample).toImage();
+    const QImage chart = RenderColorTrayChart(PieSliceSpans(WorkedExample)).toImage();
     for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 63), QPoint(63, 63), QPoint(32, 0)})
         QCOMPARE(chart.pixelColor(corner).alpha(), 0);
     // Left of 12 o'clock the pie is green, up to its edge at y = 1; the ring
@@ -95,7 +98,7 @@ void TestTrayIconPicture::colourChartHasItsRingInsideTheEdge()
 
 void TestTrayIconPicture::monoChartIsBlackAndWhiteOnly()
 {
-    const QImage chart = RenderMonoTrayChart(WorkedExample).toImage();
+    const QImage chart = RenderMonoTrayChart(PieSliceSpans(WorkedExample)).toImage();
     QCOMPARE(chart.size(), QSize(32, 32));
     // Antialiased edges blend black, white and transparent, never a colour.
     for (int y = 0; y < chart.height(); ++y) {
@@ -117,22 +120,23 @@ void TestTrayIconPicture::monoChartIsBlackAndWhiteOnly()
 
 void TestTrayIconPicture::noFiguresGiveRingsAndTheGlyph()
 {
-    const QImage colour = RenderColorTrayChart(StatsMap()).toImage();
+    const QImage colour = RenderColorTrayChart(PieSliceSpans(StatsMap())).toImage();
     QCOMPARE(colour.size(), QSize(64, 64));
     QCOMPARE(colour.pixelColor(32, 32).alpha(), 0);
     QVERIFY(colour.pixelColor(32, 3).alpha() > 0);
-    const QImage mono = RenderMonoTrayChart(StatsMap()).toImage();
+    const QImage mono = RenderMonoTrayChart(PieSliceSpans(StatsMap())).toImage();
     QCOMPARE(mono.size(), QSize(32, 32));
     QCOMPARE(mono.pixelColor(16, 16).alpha(), 0);
     QCOMPARE(mono.pixelColor(16, 2), QColor(Qt::black));
 
     for (const bool monoColor : {false, true}) {
-        QCOMPARE(Picture(TrayChartIcon(StatsMap(), monoColor)), Resource(QStringLiteral(":/app16.png")));
-        QCOMPARE(Picture(TrayChartIcon({{StatsKey::Free, 0}, {StatsKey::Used, 0}}, monoColor)),
+        QCOMPARE(Picture(TrayChartIcon(PieSliceSpans(StatsMap()), monoColor)),
+                 Resource(QStringLiteral(":/app16.png")));
+        QCOMPARE(Picture(TrayChartIcon(PieSliceSpans({{StatsKey::Free, 0}, {StatsKey::Used, 0}}), monoColor)),
                  Resource(QStringLiteral(":/app16.png")));
     }
-    QCOMPARE(Picture(TrayChartIcon(WorkedExample, false)).size(), QSize(64, 64));
-    QCOMPARE(Picture(TrayChartIcon(WorkedExample, true)).size(), QSize(32, 32));
+    QCOMPARE(Picture(TrayChartIcon(PieSliceSpans(WorkedExample), false)).size(), QSize(64, 64));
+    QCOMPARE(Picture(TrayChartIcon(PieSliceSpans(WorkedExample), true)).size(), QSize(32, 32));
 }
 
 void TestTrayIconPicture::glyphHasItsHighlightedForm()
@@ -143,26 +147,61 @@ void TestTrayIconPicture::glyphHasItsHighlightedForm()
     QVERIFY(Picture(glyph) != Picture(glyph, QIcon::Selected));
 }
 
+void TestTrayIconPicture::colorMarker_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("free") << QColor(Qt::green);
+    QTest::newRow("active") << QColor(Qt::yellow);
+    QTest::newRow("inactive") << QColor(Qt::blue);
+    QTest::newRow("wired") << QColor(Qt::red);
+}
+
+void TestTrayIconPicture::colorMarker()
+{
+    QFETCH(QColor, color);
+    const QImage image = ColorMarker(color).pixmap(16, 16).toImage();
+    QCOMPARE(image.size(), QSize(16, 16));
+    QCOMPARE(image.pixelColor(8, 8), color);
+    QCOMPARE(image.pixelColor(3, 3), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(13, 13), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(2, 8).alpha(), 0);
+    QCOMPARE(image.pixelColor(14, 8).alpha(), 0);
+
+    // Drawn anew for a screen of twice the density, with an edge as wide.
+    const QPixmap sharp = ColorMarker(color).pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    const QImage dense = sharp.toImage();
+    QCOMPARE(dense.size(), QSize(32, 32));
+    QCOMPARE(dense.pixelColor(16, 16), color);
+    for (const int edge : {6, 7, 26, 27})
+        QCOMPARE(dense.pixelColor(edge, 16), QColor(Qt::gray));
+    QCOMPARE(dense.pixelColor(8, 16), color);
+    QCOMPARE(dense.pixelColor(5, 16).alpha(), 0);
+}
+
 void TestTrayIconPicture::samePictureKeepsTheIcon()
 {
     TrayChart chart;
-    const qint64 first = chart.For(WorkedExample, false, 0).cacheKey();
+    const qint64 first = chart.For(PieSliceSpans(WorkedExample), false, 0).cacheKey();
     StatsMap nudged = WorkedExample;
     // A page moves from wired to free: no slice moves a sixteenth.
     nudged[StatsKey::Free] = GiB + 4096;
     nudged[StatsKey::Wired] = GiB / 2 - 4096;
     nudged[StatsKey::Used] = 3 * GiB - 4096;
-    QCOMPARE(chart.For(nudged, false, 0).cacheKey(), first);
-    QCOMPARE(Picture(chart.For(nudged, false, 0)), Picture(QIcon(RenderColorTrayChart(WorkedExample))));
+    QCOMPARE(chart.For(PieSliceSpans(nudged), false, 0).cacheKey(), first);
+    QCOMPARE(Picture(chart.For(PieSliceSpans(nudged), false, 0)),
+             Picture(QIcon(RenderColorTrayChart(PieSliceSpans(WorkedExample)))));
 
     const StatsMap moreFree{{StatsKey::Free, 2 * GiB}, {StatsKey::Inactive, GiB}, {StatsKey::Used, 2 * GiB}};
-    QVERIFY(chart.For(moreFree, false, 0).cacheKey() != first);
-    QCOMPARE(Picture(chart.For(moreFree, false, 0)), Picture(QIcon(RenderColorTrayChart(moreFree))));
-    const qint64 mono = chart.For(moreFree, true, 0).cacheKey();
-    QCOMPARE(Picture(chart.For(moreFree, true, 0)), Picture(QIcon(RenderMonoTrayChart(moreFree))));
-    QCOMPARE(chart.For(moreFree, true, 0).cacheKey(), mono);
-    QCOMPARE(Picture(chart.For(StatsMap(), true, 0)), Resource(QStringLiteral(":/app16.png")));
-    QCOMPARE(Picture(TrayChart().For(StatsMap(), false, 0)), Resource(QStringLiteral(":/app16.png")));
+    QVERIFY(chart.For(PieSliceSpans(moreFree), false, 0).cacheKey() != first);
+    QCOMPARE(Picture(chart.For(PieSliceSpans(moreFree), false, 0)),
+             Picture(QIcon(RenderColorTrayChart(PieSliceSpans(moreFree)))));
+    const qint64 mono = chart.For(PieSliceSpans(moreFree), true, 0).cacheKey();
+    QCOMPARE(Picture(chart.For(PieSliceSpans(moreFree), true, 0)),
+             Picture(QIcon(RenderMonoTrayChart(PieSliceSpans(moreFree)))));
+    QCOMPARE(chart.For(PieSliceSpans(moreFree), true, 0).cacheKey(), mono);
+    QCOMPARE(Picture(chart.For(PieSliceSpans(StatsMap()), true, 0)), Resource(QStringLiteral(":/app16.png")));
+    QCOMPARE(Picture(TrayChart().For(PieSliceSpans(StatsMap()), false, 0)), Resource(QStringLiteral(":/app16.png")));
 }
 
 void TestTrayIconPicture::chartThatLooksTheSameInTheTrayKeepsTheIcon_data()
@@ -187,15 +226,15 @@ void TestTrayIconPicture::chartThatLooksTheSameInTheTrayKeepsTheIcon()
     QFETCH(bool, monoColor);
     QFETCH(bool, kept);
     TrayChart chart;
-    const qint64 first = chart.For(WorkedExample, monoColor, shownSide).cacheKey();
+    const qint64 first = chart.For(PieSliceSpans(WorkedExample), monoColor, shownSide).cacheKey();
     StatsMap moved = WorkedExample;
     moved[StatsKey::Free] = GiB + moreFree;
     moved[StatsKey::Wired] = GiB / 2 - moreFree;
-    const QIcon& next = chart.For(moved, monoColor, shownSide);
+    const QIcon& next = chart.For(PieSliceSpans(moved), monoColor, shownSide);
     QCOMPARE(next.cacheKey() == first, kept);
     // What the tray gets is the picture of the figures it last took.
     const StatsMap& pictured = kept ? WorkedExample : moved;
-    QCOMPARE(Picture(next), Picture(TrayChartIcon(pictured, monoColor)));
+    QCOMPARE(Picture(next), Picture(TrayChartIcon(PieSliceSpans(pictured), monoColor)));
 }
 
 QTEST_MAIN(TestTrayIconPicture)

@@ -111,21 +111,25 @@ void TestTrayMenu::commandsBelongToTheApplication()
 void TestTrayMenu::statisticsEntriesShowTheMainWindow_data()
 {
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("free") << "Free: ";
-    QTest::newRow("wired") << "Wired: ";
-    QTest::newRow("active") << "Active: ";
-    QTest::newRow("inactive") << "Inactive: ";
+    QTest::addColumn<QColor>("marker");
+    QTest::newRow("free") << "Free: " << QColor(Qt::green);
+    QTest::newRow("wired") << "Wired: " << QColor(Qt::red);
+    QTest::newRow("active") << "Active: " << QColor(Qt::yellow);
+    QTest::newRow("inactive") << "Inactive: " << QColor(Qt::blue);
 }
 
 void TestTrayMenu::statisticsEntriesShowTheMainWindow()
 {
     QFETCH(QString, prefix);
+    QFETCH(QColor, marker);
     QAction* entry = nullptr;
     for (QAction* action : ContextMenu()->actions()) {
         if (action->text().startsWith(prefix))
             entry = action;
     }
     QVERIFY(entry);
+    // The marker has the colour of the figure's slice in the charts.
+    QCOMPARE(entry->icon().pixmap(16, 16).toImage().pixelColor(8, 8), marker);
     TopLevel<MainDialog>()->hide();
     entry->trigger();
     QVERIFY(TopLevel<MainDialog>()->isVisible());
