@@ -171,7 +171,7 @@ void MyApp::ShowMainDialogUnlessTrayCame()
     });
 }
 
-void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& spans)
+void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats)
 {
     // Before the tray's menu is made the window's first sample is already
     // there, and the menu shows it when it is made.
@@ -181,7 +181,7 @@ void MyApp::UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& s
     if (settings.value(SettingsKey::PieChartIcon).toBool() && trayIcon) {
         // A tray repaints, or fetches over the bus, every picture it is handed.
         const QIcon& chart =
-            trayChart.For(spans, settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
+            trayChart.For(mainDialog->Spans(), settings.value(SettingsKey::MonoColor).toBool(), trayIcon->ShownSide());
         if (chart.cacheKey() != trayIcon->Icon().cacheKey())
             trayIcon->SetIcon(chart);
     }

@@ -33,8 +33,7 @@ public:
 
     void InitializeWidgets();
     void InitializeTrayIcon();
-    // A sample's figures, and the spans of its pie chart.
-    void UpdateMenu(const QMap<QString, QVariant>& stats, const QList<int>& spans);
+    void UpdateMenu(const QMap<QString, QVariant>& stats);
     void SetStyle(int style);
 
 public slots:

@@ -20,10 +20,11 @@ constexpr int FeedbackDelayAfterRun = 1000;
 
 }
 
-FreeMemoryFlow::FreeMemoryFlow(QWidget* parentWindow, Sampler sampler, bool noWarningStored)
+FreeMemoryFlow::FreeMemoryFlow(QWidget* parentWindow, Sampler sampler, bool noWarningStored, WorkerHookUp workerHookUp)
     : QObject(parentWindow)
     , window(parentWindow)
     , sampleAgain(std::move(sampler))
+    , hookUp(std::move(workerHookUp))
     , worker(new WorkerThread(this))
     , bNoWarning(noWarningStored)
 {
@@ -45,10 +46,14 @@ bool FreeMemoryFlow::IsRunning() const
 
 void FreeMemoryFlow::ConnectWorker()
 {
+    connect(worker, &WorkerThread::NothingFreed, this, &FreeMemoryFlow::NoteNothingFreed);
+    if (hookUp) {
+        hookUp(worker);
+        return;
+    }
     connect(worker, &QThread::finished, this, &FreeMemoryFlow::OnFinished, Qt::QueuedConnection);
     connect(worker, &WorkerThread::terminated, this, &FreeMemoryFlow::OnTerminated);
     connect(worker, &WorkerThread::Failed, this, &FreeMemoryFlow::OnFailed);
-    connect(worker, &WorkerThread::NothingFreed, this, &FreeMemoryFlow::NoteNothingFreed);
 }
 
 void FreeMemoryFlow::OnFreeMem()

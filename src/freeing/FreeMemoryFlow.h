@@ -26,10 +26,14 @@ class FreeMemoryFlow : public QObject
 public:
     // Takes a fresh sample and gives back the figures it read.
     using Sampler = std::function<const StatsMap&()>;
+    // Ties a worker's end of a run (its thread's finished() queued, its
+    // terminated() and Failed()) to the slots that hand them back to the
+    // flow; without one the flow's own slots take them.
+    using WorkerHookUp = std::function<void(WorkerThread* worker)>;
 
     // A child of window, which also parents the warning. noWarning: the
     // user asked never to see the warning again.
-    FreeMemoryFlow(QWidget* window, Sampler sampleAgain, bool noWarning);
+    FreeMemoryFlow(QWidget* window, Sampler sampleAgain, bool noWarning, WorkerHookUp hookUp = {});
 
     // The tool runs: a sample then would compete with it.
     bool IsRunning() const;
@@ -49,16 +53,14 @@ signals:
 
 public slots:
     void OnFreeMem();
-    void Abort();
-    void Reset();
-    void SetAutoHide(bool b);
-
-private slots:
     // The worker's ways in: what it tells of a run, and its thread's end,
     // which makes what it told one outcome.
     void OnFinished();
     void OnTerminated();
     void OnFailed(const ToolFailure& failure);
+    void Abort();
+    void Reset();
+    void SetAutoHide(bool b);
 
 private:
     void ConnectWorker();
@@ -67,6 +69,7 @@ private:
 
     QWidget* window;
     Sampler sampleAgain;
+    WorkerHookUp hookUp;
     WorkerThread* worker;
     bool bNoWarning;
     bool bWarned = false;

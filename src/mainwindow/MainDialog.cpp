@@ -10,6 +10,7 @@
 #include "freeing/RunCounterKeys.h"
 #include "freeing/RunOutcome.h"
 #include "freeing/ToolFailure.h"
+#include "freeing/WorkerThread.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "mainwindow/SteadyFigureWidth.h"
@@ -78,7 +79,12 @@ MainDialog::MainDialog(QWidget* parent)
             UpdateStats(false);
             return stats;
         },
-        QSettings().value(MainWindowKey::NoWarning, false).toBool());
+        QSettings().value(MainWindowKey::NoWarning, false).toBool(),
+        [this](WorkerThread* worker) {
+            connect(worker, &QThread::finished, this, &MainDialog::OnFinished, Qt::QueuedConnection);
+            connect(worker, &WorkerThread::terminated, this, &MainDialog::OnTerminated);
+            connect(worker, &WorkerThread::Failed, this, &MainDialog::OnFailed);
+        });
     ConnectFlow();
 
     timerUpdate.setObjectName(QStringLiteral("timerUpdate"));
@@ -242,19 +248,19 @@ void MainDialog::UpdateStats(bool bForce)
              FormatSizeString(SaturatingSum({stats.value(StatsKey::Free).toLongLong(), UnreportedBytes, used})));
     NameFigures();
 
-    const QList<int> spans = PieSliceSpans(stats);
+    sampleSpans = PieSliceSpans(stats);
     if (bForce || isVisible()) {
         // The chart shows its four spans and nothing else, and most samples
         // move no slice by a sixteenth of a degree.
         const qreal ratio = devicePixelRatioF();
-        if (ui->labelPieChart->pixmap().isNull() || spans != chartSpans || ratio != chartRatio) {
-            chartSpans = spans;
+        if (ui->labelPieChart->pixmap().isNull() || sampleSpans != chartSpans || ratio != chartRatio) {
+            chartSpans = sampleSpans;
             chartRatio = ratio;
             ui->labelPieChart->setPixmap(CreatePieChart());
         }
     }
 
-    emit StatsUpdated(stats, spans);
+    emit StatsUpdated(stats);
 }
 
 void MainDialog::SetUpdateFrequency(int n)
@@ -288,6 +294,21 @@ QPixmap MainDialog::CreatePieChart() const
 void MainDialog::OnFreeMem()
 {
     flow->OnFreeMem();
+}
+
+void MainDialog::OnFinished()
+{
+    flow->OnFinished();
+}
+
+void MainDialog::OnTerminated()
+{
+    flow->OnTerminated();
+}
+
+void MainDialog::OnFailed(const ToolFailure& failure)
+{
+    flow->OnFailed(failure);
 }
 
 void MainDialog::Abort()

@@ -29,21 +29,25 @@ public:
     void SetStyle(int style);
     void setVisible(bool visible) override;
     const StatsMap& Stats() const { return stats; }
+    // The latest sample's pie slices, worked out once for every chart of it.
+    const QList<int>& Spans() const { return sampleSpans; }
     // Writes the warning's choice and where the window is, as its end does.
     void SaveState() const;
 
 signals:
-    // The last step of every sample, once the window shows its figures:
-    // the figures, and the spans of the pie chart's slices, worked out once
-    // for every chart of the sample.
-    void StatsUpdated(const StatsMap& stats, const QList<int>& spans);
+    // The last step of every sample, once the window shows its figures.
+    void StatsUpdated(const StatsMap& stats);
 
 public slots:
-    // The ways into a freeing run (OnFreeMem, SetAutoHide, Abort and Reset)
-    // hand their work on to the flow of the run, which says by its signals
-    // what the window shows. The worker's end of a run goes to the flow
-    // alone: the flow makes the worker, and makes a new one after an abort.
+    // The ways into a freeing run (OnFreeMem to OnFailed, SetAutoHide, Abort
+    // and Reset) hand their work on to the flow of the run, which says by its
+    // signals what the window shows. The flow makes the worker, and a new one
+    // after an abort, and hands each to the window to tie its end of a run
+    // to OnFinished, OnTerminated and OnFailed.
     void OnFreeMem();
+    void OnFinished();
+    void OnTerminated();
+    void OnFailed(const ToolFailure& failure);
     void OnTimeOut();
     void UpdateStats(bool bForce = false);
     void SetAutoHide(bool b);
@@ -86,6 +90,7 @@ private:
     bool bHover = false;
     QTimer timerUpdate;
     QMovie* movieWait = nullptr;
+    QList<int> sampleSpans;
     // What the chart on the label was drawn from.
     QList<int> chartSpans;
     qreal chartRatio = 0;

@@ -10,7 +10,6 @@
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "settings/SettingsKeys.h"
-#include "stats/PieChart.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -47,7 +46,7 @@ MyApp* App()
 // Hands the figures over as the main window hands over each sample.
 void Sample(const StatsMap& stats)
 {
-    App()->UpdateMenu(stats, PieSliceSpans(stats));
+    App()->UpdateMenu(stats);
 }
 
 DialogReminder* Reminder()

@@ -3,6 +3,7 @@
 #include "FakeResource.h"
 #include "VmStatReport.h"
 #include "freeing/RunCounterKeys.h"
+#include "freeing/WorkerThread.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
 #include "stats/StatsMap.h"
@@ -224,6 +225,7 @@ private slots:
     void figuresKeepTheirPlaces_data();
     void figuresKeepTheirPlaces();
     void chartIsDrawnOnlyForNewSpans();
+    void runEndsComeInThroughTheWindow();
     void startCountWaitsForTheWindow();
     void figuresAreNamedForScreenReaders_data();
     void figuresAreNamedForScreenReaders();
@@ -577,6 +579,18 @@ void TestMainDialog::figuresKeepTheirPlaces()
 
 // Samples that move no slice by a sixteenth of a degree leave the chart as
 // it was drawn; a sample that moves one draws it again.
+// The worker's end of a run reaches the window's own slots, which hand it on
+// to the flow of the run.
+void TestMainDialog::runEndsComeInThroughTheWindow()
+{
+    MainDialog window;
+    auto* worker = window.findChild<WorkerThread*>();
+    QVERIFY(worker);
+    QVERIFY(QObject::disconnect(worker, &QThread::finished, &window, &MainDialog::OnFinished));
+    QVERIFY(QObject::disconnect(worker, &WorkerThread::terminated, &window, &MainDialog::OnTerminated));
+    QVERIFY(QObject::disconnect(worker, &WorkerThread::Failed, &window, &MainDialog::OnFailed));
+}
+
 void TestMainDialog::chartIsDrawnOnlyForNewSpans()
 {
     QVERIFY(WriteResource(QStringLiteral("report"), Report(249980, 300020, 400000, 75000)));
