@@ -42,7 +42,7 @@ std::optional<quint64> NumberOf(const ProcessEntry& entry, int column)
 bool Before(const ProcessEntry& left, const ProcessEntry& right, int column, Qt::SortOrder order)
 {
     if (column == ProcessTableModel::Name) {
-        const int comparison = QString::localeAwareCompare(left.name, right.name);
+        const int comparison = QString::compare(left.name, right.name, Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? comparison < 0 : comparison > 0;
     }
     const std::optional<quint64> leftNumber = NumberOf(left, column);
