@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The CPU time of one refresh of the details window over the machine's
 // processes, with and without the PSS that costs the kernel a walk over each
-// listed process's memory, beside the CPU of ps and top listing the same
-// processes by resident memory.
+// listed process's memory, and in a row of refreshes that remember the PSS,
+// beside the CPU of ps and top listing the same processes by resident memory.
 
 #include "details/DetailsReader.h"
 #include "details/DetailsSources.h"
 #include "details/ProcessScan.h"
+#include "details/ProportionalSizes.h"
 #include "details/UserSessionPressure.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include <fcntl.h>
@@ -107,15 +112,68 @@ QByteArray LoadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
 }
 
+// A child that holds gibibytes of memory it has written to, as a browser
+// among the top processes does, until it is killed; its process id, or -1.
+pid_t StartHolder(int gibibytes)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::size_t bytes = std::size_t(gibibytes) << 30;
+        char* memory = static_cast<char*>(std::malloc(bytes));
+        if (memory)
+            std::memset(memory, 1, bytes);
+        // Keeps the compiler from leaving out memory that nothing reads.
+        asm volatile("" : : "r"(memory) : "memory");
+        const char done = memory ? 1 : 0;
+        (void)!::write(ready[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    const bool held = child > 0 && ::read(ready[0], &done, 1) == 1 && done == 1;
+    ::close(ready[0]);
+    if (!held && child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
 }
 
-int main()
+}
+
+int main(int argc, char** argv)
 {
+    // bench_details [GIB]: with a child that holds GIB GiB among the top.
+    const int heldGibibytes = argc > 1 ? std::atoi(argv[1]) : 0;
+    const pid_t holder = heldGibibytes > 0 ? StartHolder(heldGibibytes) : 0;
+    if (holder < 0) {
+        std::fprintf(stderr, "bench_details: could not hold %d GiB\n", heldGibibytes);
+        return 1;
+    }
     const DetailsSources sources;
     const QString sessionPressure = UserSessionPressurePath(sources);
     const QByteArray loadBefore = LoadAverage();
     const int processes = ProcessCount();
     const double withPss = MedianOf([&] { return CpuOf([&] { ScanTopProcesses(sources); }); });
+    // The kernel's walk for the PSS grows with the memory the listed
+    // processes have mapped, which decides that figure more than their count.
+    quint64 listedResident = 0;
+    for (const ProcessEntry& each : ScanTopProcesses(sources))
+        listedResident += each.resident;
+    // Refreshes one after the other as the running window makes them, 2 s
+    // apart on the clock the remembered PSS go by: every fifth reads them
+    // all anew, as they are then 10 s old, so the mean counts those too.
+    ProportionalSizes remembered;
+    std::vector<double> steady;
+    for (int each = 0; each < Runs; ++each)
+        steady.push_back(CpuOf([&] { ScanTopProcesses(sources, 15, remembered, qint64(each) * 2000); }));
+    const double steadyMean = std::accumulate(steady.begin(), steady.end(), 0.0) / double(steady.size());
+    const double steadyMedian = Median(steady);
     const double withoutPss = MedianOf([&] { return CpuOf([&] { ScanTopProcesses(sources, 15, PssReading::Skip); }); });
     const double refresh = MedianOf([&] { return CpuOf([&] { ReadDetails(sources, sessionPressure); }); });
     const double ps = MedianOf([] { return ChildCpu({"ps", "-eo", "pid,rss,comm", "--sort=-rss"}); });
@@ -127,11 +185,19 @@ int main()
         return 1;
     }
 
+    if (holder > 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        std::printf("With a child holding %d GiB it has written to\n", heldGibibytes);
+    }
     std::printf("Processes on the machine: %d (load average %s at the start, %s at the end, %ld cores)\n", processes,
                 loadBefore.constData(), LoadAverage().constData(), ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("The 15 listed hold %.2f GiB resident\n", double(listedResident) / double(1 << 30));
     std::printf("CPU (user + system), median of %d runs:\n", Runs);
     std::printf("  scan of the top 15 with PSS:      %7.2f ms   to ps: %.2f (target <= %.1f)\n", withPss,
                 withPss / ps, TargetRatio);
+    std::printf("  refreshes in a row, PSS remembered: median %.2f ms, mean %.2f ms   mean to ps: %.2f\n", steadyMedian,
+                steadyMean, steadyMean / ps);
     std::printf("  scan of the top 15 without PSS:   %7.2f ms   to ps: %.2f\n", withoutPss, withoutPss / ps);
     std::printf("  whole refresh (meminfo, pressure, vmstat, scan with PSS): %.2f ms   to ps: %.2f\n", refresh,
                 refresh / ps);

@@ -13,15 +13,16 @@ namespace {
 
 constexpr int RefreshMsecs = 2000;
 
-// The session's pressure file is looked up once a start; the program's own
-// cgroup does not change while it runs.
+// The session's pressure file is looked up once a start, as the program's
+// own cgroup does not change while it runs; the PSS read are remembered
+// from one reading to the next until the refresher stops.
 std::function<DetailsSnapshot()> SystemReading()
 {
-    return [sessionPressurePath = std::optional<QString>()]() mutable {
+    return [sessionPressurePath = std::optional<QString>(), remembered = ProportionalSizes()]() mutable {
         const DetailsSources sources;
         if (!sessionPressurePath)
             sessionPressurePath = UserSessionPressurePath(sources);
-        return ReadDetails(sources, *sessionPressurePath);
+        return ReadDetails(sources, *sessionPressurePath, remembered);
     };
 }
 
