@@ -67,11 +67,6 @@ void ProcessTableModel::SetProcesses(const QList<ProcessEntry>& processes)
     SortRows();
 }
 
-const QList<ProcessEntry>& ProcessTableModel::Processes() const
-{
-    return rows;
-}
-
 void ProcessTableModel::RemoveGone(const QList<ProcessEntry>& processes)
 {
     for (int row = int(rows.size()) - 1; row >= 0; --row) {
@@ -116,8 +111,6 @@ void ProcessTableModel::sort(int column, Qt::SortOrder order)
     SortRows();
 }
 
-// Without a column chosen the rows keep the ranking they came in, the most
-// resident first.
 void ProcessTableModel::SortRows()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DetailsFixtures.h"
+
 #include "details/DetailsRefresher.h"
 
 #include <QDir>
@@ -52,6 +54,7 @@ private slots:
     void DropsReadingUnderWayAtStop();
     void StartsAgainAfterStop();
     void JoinsOnDestruction();
+    void ReadsFilesUnderSources();
 };
 
 void TestDetailsRefresher::ReadsNothingBeforeStart()
@@ -162,6 +165,26 @@ void TestDetailsRefresher::JoinsOnDestruction()
     QTest::qWait(300);
     QCOMPARE(reading.count.load(), readings);
     QCOMPARE(ThreadCount(), threadsBefore);
+}
+
+// Everything under the fixture roots, the user session's pressure found
+// from the fake proc root's own cgroup.
+void TestDetailsRefresher::ReadsFilesUnderSources()
+{
+    DetailsSources sources;
+    sources.procRoot = DetailsFixture(QStringLiteral("proc"));
+    sources.cgroupRoot = DetailsFixture(QStringLiteral("cgroup"));
+    DetailsRefresher refresher(sources);
+    QSignalSpy refreshed(&refresher, &DetailsRefresher::Refreshed);
+    refresher.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, 1000);
+    const DetailsSnapshot snapshot = refreshed.first().first().value<DetailsSnapshot>();
+    QVERIFY(snapshot.pressure.has_value());
+    QCOMPARE(snapshot.pressure->some.avg10, 12.5);
+    QVERIFY(snapshot.sessionPressure.has_value());
+    QCOMPARE(snapshot.sessionPressure->some.avg10, 0.41);
+    QCOMPARE(snapshot.processes.size(), 6);
+    QCOMPARE(snapshot.processes.first().proportional, std::optional<quint64>(150000 * 1024));
 }
 
 QTEST_GUILESS_MAIN(TestDetailsRefresher)
