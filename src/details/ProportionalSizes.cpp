@@ -26,14 +26,13 @@ void ProportionalSizes::Fill(QList<ProcessEntry>& entries, qint64 nowMsecs, cons
     for (ProcessEntry& entry : entries) {
         const auto reading = std::find_if(readings.begin(), readings.end(),
                                           [&entry](const Reading& each) { return each.pid == entry.pid; });
-        if (reading == readings.end())
+        if (reading == readings.end()) {
             entry.proportional = ReadAnew(entry, nowMsecs, read);
-        else if (Holds(*reading, entry.resident, nowMsecs))
-            entry.proportional = reading->proportional;
-        else {
-            entry.proportional = reading->proportional;
-            stale.emplace_back(reading->readMsecs, &entry);
+            continue;
         }
+        entry.proportional = reading->proportional;
+        if (!Holds(*reading, entry.resident, nowMsecs))
+            stale.emplace_back(reading->readMsecs, &entry);
     }
     std::stable_sort(stale.begin(), stale.end(),
                      [](const auto& left, const auto& right) { return left.first < right.first; });
