@@ -143,21 +143,23 @@ std::optional<QString> ProcessName(ProcessPath& path)
     return fileName.startsWith(command) ? fileName : command;
 }
 
-std::optional<quint64> FieldInKibibytes(ProcessPath& path, const char* file, QByteArrayView key)
+std::optional<quint64> BytesField(QByteArrayView text, QByteArrayView key)
 {
-    char buffer[8192];
-    const qsizetype length = ReadSmallFile(path.File(file), buffer, sizeof buffer);
-    if (length <= 0)
-        return std::nullopt;
-    const std::optional<quint64> kibibytes = KernelField(QByteArrayView(buffer, length), key);
+    const std::optional<quint64> kibibytes = KernelField(text, key);
     if (!kibibytes)
         return std::nullopt;
     return quint64(KibibytesToBytes(*kibibytes));
 }
 
+// smaps_rollup: refused for another user's process, empty for a kernel
+// thread.
 std::optional<quint64> Proportional(ProcessPath& path)
 {
-    return FieldInKibibytes(path, "smaps_rollup", "Pss:");
+    char buffer[8192];
+    const qsizetype length = ReadSmallFile(path.File("smaps_rollup"), buffer, sizeof buffer);
+    if (length <= 0)
+        return std::nullopt;
+    return BytesField(QByteArrayView(buffer, length), "Pss:");
 }
 
 std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate& candidate, quint64 pageSize,
@@ -167,14 +169,20 @@ std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate&
     const std::optional<QString> name = ProcessName(path);
     if (!name)
         return std::nullopt;
+    // Every user may read a process's status: where it cannot be read, the
+    // process has ended since its name was read.
+    char status[8192];
+    const qsizetype statusLength = ReadSmallFile(path.File("status"), status, sizeof status);
+    if (statusLength <= 0)
+        return std::nullopt;
     ProcessEntry entry;
     entry.pid = candidate.pid;
     entry.name = *name;
     if (qMulOverflow(candidate.residentPages, pageSize, &entry.resident) || entry.resident > LargestBytes)
         entry.resident = LargestBytes;
+    entry.swap = BytesField(QByteArrayView(status, statusLength), "VmSwap:");
     if (pssReading == PssReading::Read)
         entry.proportional = Proportional(path);
-    entry.swap = FieldInKibibytes(path, "status", "VmSwap:");
     return entry;
 }
 

@@ -49,6 +49,7 @@ Q_DECLARE_METATYPE(std::optional<quint64>)
 
 // The fake proc root holds, by resident pages (statm's second field):
 //   1600 "gone"      90000 pages, only statm: ended after the listing
+//   1900 tracker     80000, no status: ended after its name was read
 //   1388 WebKit      50000, comm cut to "WebKitWebProces"
 //   1402 Firefox     45000, comm "Isolated Web Co", set by the program
 //   1201 Xorg        30000
@@ -75,8 +76,9 @@ void TestProcessScan::RanksByResidentMemory_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<qint64>>("pids");
     QTest::newRow("all") << 15 << QList<qint64>{1388, 1402, 1201, 1500, 1800, 2};
-    QTest::newRow("three, past the one that ended") << 3 << QList<qint64>{1388, 1402, 1201};
-    QTest::newRow("one, the ended one first in the ranking") << 1 << QList<qint64>{1388};
+    QTest::newRow("three, past the two that ended") << 3 << QList<qint64>{1388, 1402, 1201};
+    QTest::newRow("one, the ended ones first in the ranking") << 1 << QList<qint64>{1388};
+    QTest::newRow("two, the second ended one at the first count's end") << 2 << QList<qint64>{1388, 1402};
     QTest::newRow("none") << 0 << QList<qint64>{};
 }
 
