@@ -9,7 +9,8 @@ namespace {
 constexpr qint64 LongestKeptMsecs = 10000;
 // The share of the resident memory it may move by, as its reciprocal.
 constexpr quint64 ResidentSteadiness = 100;
-// About 11 ms of the kernel's walk here, less than ps takes.
+// About 12 ms of the kernel's walk here, less than ps takes to list every
+// process.
 constexpr qint64 WalkBudgetPerRefresh = qint64(1) << 30;
 
 qint64 Signed(quint64 bytes)
@@ -59,7 +60,8 @@ std::optional<quint64> ProportionalSizes::ReadAnew(ProcessEntry& entry, qint64 n
     const std::optional<quint64> proportional = read(entry.pid);
     if (!proportional)
         return std::nullopt;
-    walkBudget -= Signed(entry.resident);
+    if (qSubOverflow(walkBudget, Signed(entry.resident), &walkBudget))
+        walkBudget = std::numeric_limits<qint64>::min();
     const Reading fresh{entry.pid, entry.resident, *proportional, nowMsecs};
     const auto reading = std::find_if(readings.begin(), readings.end(),
                                       [&entry](const Reading& each) { return each.pid == entry.pid; });

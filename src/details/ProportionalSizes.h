@@ -11,7 +11,7 @@
 
 // The PSS of the listed processes, carried from one refresh to the next.
 // Reading a process's PSS costs the kernel a walk over every page it has
-// mapped, about 11 ms a GiB on the machine measured: with a few GiB among
+// mapped, about 12 ms a GiB on the machine measured: with a few GiB among
 // the top processes, reading every PSS anew every 2 s would cost several
 // times what ps costs to list every process, and more while builds or a
 // browser change their memory all the time. So a PSS read stays while the
