@@ -17,6 +17,8 @@ class QMenu;
 // does every painting of it.
 class TextOnlyMenuUpdate : public QObject
 {
+    Q_OBJECT
+
 public:
     // Follows the entries of menu, as its child.
     explicit TextOnlyMenuUpdate(QMenu* menu);

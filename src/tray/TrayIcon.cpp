@@ -72,7 +72,7 @@ void TrayIcon::SetIcon(const QIcon& picture)
 
 void TrayIcon::SetContextMenu(QMenu* menu)
 {
-    if (menu && menu != contextMenu)
+    if (menu && !menu->findChild<TextOnlyMenuUpdate*>(QString(), Qt::FindDirectChildrenOnly))
         new TextOnlyMenuUpdate(menu);
     contextMenu = menu;
     if (systemTrayIcon)
