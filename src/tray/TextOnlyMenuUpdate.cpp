@@ -4,15 +4,14 @@
 #include <QActionEvent>
 #include <QIconEngine>
 #include <QMenu>
-#include <QPainter>
 
 namespace {
 
 // While true, every marker reads as no picture: the menu is taking in an
 // entry whose text alone changed.
-bool bLeavingOut = false;
+bool markersLeftOut = false;
 
-// A picture that says it is none while bLeavingOut is set: Qt's D-Bus
+// A picture that says it is none while markersLeftOut is set: Qt's D-Bus
 // menu then sends the entry's text without it. Everything else it hands
 // on to the picture's own engine, through the picture.
 class MarkerEngine : public QIconEngine
@@ -49,7 +48,7 @@ public:
     {
         return picture.availableSizes(mode, state);
     }
-    bool isNull() override { return bLeavingOut || picture.isNull(); }
+    bool isNull() override { return markersLeftOut || picture.isNull(); }
     QIconEngine* clone() const override { return new MarkerEngine(picture); }
 
 private:
@@ -89,8 +88,8 @@ bool TextOnlyMenuUpdate::eventFilter(QObject* watched, QEvent* event)
     // takes in the change.
     if (!samePicture || static_cast<QWidget*>(watched)->isVisible())
         return QObject::eventFilter(watched, event);
-    bLeavingOut = true;
+    markersLeftOut = true;
     const bool handled = watched->event(event);
-    bLeavingOut = false;
+    markersLeftOut = false;
     return handled;
 }

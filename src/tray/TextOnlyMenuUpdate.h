@@ -10,11 +10,11 @@ class QMenu;
 
 // Qt's D-Bus menu sends a StatusNotifierItem host each entry whose text
 // changed whole, its picture encoded as PNG anew: four encodings a sample
-// for the figures' colour markers, which never change, and the largest part
-// of what a sample costs there. A host keeps whatever an update leaves out,
-// so a marker made here is left out of the update of an entry whose text
-// alone changed; asked for the menu, the host gets it as before, and so
-// does every painting of it.
+// for the figures' colour markers, which never change, a fifth of the
+// program's own work a sample there. A host keeps whatever an update leaves
+// out, so a marker made here is left out of the update of an entry whose
+// text alone changed; asked for the menu, the host gets it as before, and
+// so does every painting of it.
 class TextOnlyMenuUpdate : public QObject
 {
     Q_OBJECT
