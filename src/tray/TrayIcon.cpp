@@ -3,6 +3,7 @@
 
 #include "platform/SelectionOwnerWatch.h"
 #include "tray/StatusNotifierHostWatch.h"
+#include "tray/TextOnlyMenuUpdate.h"
 #include "tray/TraySlotSize.h"
 
 #include <QGuiApplication>
@@ -71,6 +72,8 @@ void TrayIcon::SetIcon(const QIcon& picture)
 
 void TrayIcon::SetContextMenu(QMenu* menu)
 {
+    if (menu && !menu->findChild<TextOnlyMenuUpdate*>(QString(), Qt::FindDirectChildrenOnly))
+        new TextOnlyMenuUpdate(menu);
     contextMenu = menu;
     if (systemTrayIcon)
         systemTrayIcon->setContextMenu(menu);

@@ -3,6 +3,7 @@
 
 #include "platform/ReadPng.h"
 #include "stats/PieChart.h"
+#include "tray/TextOnlyMenuUpdate.h"
 #include "tray/TrayPictureEngine.h"
 
 #include <QPainter>
@@ -95,5 +96,5 @@ QIcon ColorMarker(const QColor& color)
         square.setDevicePixelRatio(scale);
         marker.addPixmap(square);
     }
-    return marker;
+    return TextOnlyMenuUpdate::Marker(marker);
 }

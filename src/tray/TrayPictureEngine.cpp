@@ -70,8 +70,15 @@ const QPixmap& TrayPictureEngine::PictureFor(QIcon::Mode mode) const
 
 QPixmap TrayPictureEngine::Scaled(QIcon::Mode mode, int side) const
 {
+    // More than a tray asks for in a run means sizes that keep changing.
+    constexpr qsizetype MostSides = 4;
     const QPixmap& source = PictureFor(mode);
     if (side == source.width())
         return source;
-    return source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int key = &source == &highlighted ? -side : side;
+    if (const auto known = scaled.constFind(key); known != scaled.constEnd())
+        return *known;
+    if (scaled.size() >= MostSides)
+        scaled.clear();
+    return *scaled.insert(key, source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

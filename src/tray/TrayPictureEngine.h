@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QIconEngine>
 #include <QPixmap>
 
@@ -9,8 +10,8 @@
 // device pixels that fits the slot it gives, centred on the slot's pixels.
 // Qt's own pixmap icons round the slot to logical pixels first, which at a
 // fractional scale draws the picture a pixel too large and off centre, and
-// keep every scaled copy in the application's pixmap cache; this one scales
-// the picture each time it is asked, so nothing outlives the icon.
+// keep every scaled copy in the application's pixmap cache; this one keeps
+// the few it made itself, so nothing outlives the icon.
 class TrayPictureEngine : public QIconEngine
 {
 public:
@@ -32,4 +33,9 @@ private:
 
     QPixmap picture;
     QPixmap highlighted;
+    // A new chart is scaled to the tray's size to be compared, then again
+    // by the tray's painting or by a host's fetch: each side once. The
+    // sides a tray asks for are few, and a highlighted form's count as
+    // their negatives.
+    mutable QHash<int, QPixmap> scaled;
 };

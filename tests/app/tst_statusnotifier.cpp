@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -69,6 +70,8 @@ struct MenuEntry
 {
     int id = 0;
     QString label;
+    // Whether the entry came with its picture, as PNG data.
+    bool pictured = false;
 };
 
 // The entries of a menu's layout as the tray gets it, depth first;
@@ -80,7 +83,8 @@ void CollectEntries(const QDBusArgument& node, QList<MenuEntry>& entries)
     node.beginStructure();
     node >> id >> properties;
     if (properties.contains(QStringLiteral("label")))
-        entries << MenuEntry{id, properties.value(QStringLiteral("label")).toString()};
+        entries << MenuEntry{id, properties.value(QStringLiteral("label")).toString(),
+                             !properties.value(QStringLiteral("icon-data")).toByteArray().isEmpty()};
     if (properties.value(QStringLiteral("type")).toString() == QLatin1String("separator"))
         entries << MenuEntry{id, QStringLiteral("---")};
     node.beginArray();
@@ -158,7 +162,57 @@ bool ChooseFromMenu(const QString& item, const QString& label)
     return false;
 }
 
+// The entries of a menu's update signal (ItemsPropertiesUpdated) as the
+// tray gets them.
+QList<MenuEntry> UpdatedEntries(const QDBusMessage& update)
+{
+    QList<MenuEntry> entries;
+    if (update.arguments().isEmpty())
+        return entries;
+    const QDBusArgument updated = update.arguments().first().value<QDBusArgument>();
+    updated.beginArray();
+    while (!updated.atEnd()) {
+        int id = 0;
+        QVariantMap properties;
+        updated.beginStructure();
+        updated >> id >> properties;
+        updated.endStructure();
+        entries << MenuEntry{id, properties.value(QStringLiteral("label")).toString(),
+                             properties.contains(QStringLiteral("icon-data"))};
+    }
+    updated.endArray();
+    return entries;
 }
+
+// An interpreter whose memory report has other figures every sample, so that
+// every sample gives the menu's figures new texts.
+bool InstallChangingInterpreter(const ProgramSandbox& sandbox)
+{
+    QFile interpreter(sandbox.ResourcesFolder() + QStringLiteral("/osascript"));
+    if (!interpreter.remove() || !interpreter.open(QIODevice::WriteOnly))
+        return false;
+    interpreter.write("#!/bin/sh\ncat >/dev/null\nn=$(cat \"$0.count\" 2>/dev/null || echo 0)\nn=$((n + 1))\n"
+                      "echo \"$n\" >\"$0.count\"\n"
+                      "printf 'Pages free: %d.\\nPages speculative: 0.\\nPages inactive: %d.\\n"
+                      "Pages active: %d.\\nPages wired down: %d.\\n' $((100000 + n * 9973)) $((200000 + n * 7919)) "
+                      "$((300000 + n * 6007)) $((50000 + n * 4001))\n");
+    interpreter.close();
+    return interpreter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}
+
+// What a menu sends the tray as its entries change.
+class MenuUpdates : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QDBusMessage> received;
+
+public slots:
+    void OnUpdate(const QDBusMessage& update) { received << update; }
+};
 
 // What a current desktop's tray runs on the session bus: items register
 // with it, and its host shows every registered item. Each one has a bus
@@ -254,6 +308,7 @@ private slots:
     void quitFromTheItemsMenuStoresThePreferences();
     void secondStartUnderWaylandEndsWithZero();
     void hiddenAtStartUpStaysHiddenBesideTheItem();
+    void newFiguresReachTheTrayWithoutTheirMarkers();
 
 private:
     void AddSessionColumn();
@@ -540,6 +595,38 @@ void TestStatusNotifier::hiddenAtStartUpStaysHiddenBesideTheItem()
     QVERIFY2(IsBusName(item), qPrintable(item));
     // Past the wait after which a start without a tray shows the window.
     QVERIFY(StaysUnmapped(copy->processId(), TrayPatienceMilliseconds + TrayLateMilliseconds));
+    QCOMPARE(copy->state(), QProcess::Running);
+}
+
+void TestStatusNotifier::newFiguresReachTheTrayWithoutTheirMarkers()
+{
+    QVERIFY(InstallChangingInterpreter(*sandbox));
+    QProcess* copy = nullptr;
+    const QString item = StartWithWatcher(false, copy);
+    QVERIFY2(IsBusName(item), qPrintable(item));
+    MenuUpdates updates;
+    QVERIFY(QDBusConnection(ConnectionName)
+                .connect(item, MenuPath(item), QStringLiteral("com.canonical.dbusmenu"),
+                         QStringLiteral("ItemsPropertiesUpdated"), &updates, SLOT(OnUpdate(QDBusMessage))));
+    // Every sample changes all four figures.
+    QTRY_VERIFY_WITH_TIMEOUT(updates.received.size() >= 4, StartLimitMilliseconds);
+
+    const QList<MenuEntry> updated = UpdatedEntries(updates.received.last());
+    QVERIFY(!updated.isEmpty());
+    const QRegularExpression figure(QStringLiteral("^(Free|Wired|Active|Inactive): \\d"));
+    for (const MenuEntry& entry : updated) {
+        QVERIFY2(figure.match(entry.label).hasMatch(), qPrintable(entry.label));
+        // The tray keeps the marker it has; the update is the text alone.
+        QCOMPARE(entry.pictured, false);
+    }
+
+    // Asked for the whole menu, the item gives every figure with its marker.
+    const QList<MenuEntry> entries = MenuEntries(item);
+    QVERIFY(entries.size() >= 4);
+    for (int shown = 0; shown < 4; ++shown) {
+        QVERIFY2(figure.match(entries.at(shown).label).hasMatch(), qPrintable(entries.at(shown).label));
+        QVERIFY2(entries.at(shown).pictured, qPrintable(entries.at(shown).label));
+    }
     QCOMPARE(copy->state(), QProcess::Running);
 }
 
