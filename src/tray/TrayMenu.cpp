@@ -20,15 +20,3 @@ TrayMenu::TrayMenu(const QList<QAction*>& figures, QObject* owner)
     addSeparator();
     addCommand(QT_TRANSLATE_NOOP("MyApp", "Quit"), &TrayMenu::QuitChosen);
 }
-
-void TrayMenu::OfferIn(QWidget* window, bool offered)
-{
-    if (offered) {
-        window->addActions(actions());
-        window->setContextMenuPolicy(Qt::ActionsContextMenu);
-    } else {
-        for (QAction* entry : actions())
-            window->removeAction(entry);
-        window->setContextMenuPolicy(Qt::DefaultContextMenu);
-    }
-}

@@ -7,7 +7,7 @@
 class QAction;
 
 // The tray's menu: the four figures, then the program's commands. While no
-// tray shows it, a window can offer the same entries as its context menu.
+// tray shows it, the main window's context menu offers the same entries.
 class TrayMenu : public QMenu
 {
     Q_OBJECT
@@ -16,9 +16,6 @@ public:
     // The figures in the order shown; the commands become children of
     // owner, as the figures are.
     TrayMenu(const QList<QAction*>& figures, QObject* owner);
-
-    // Puts the entries into window's context menu, or takes them out.
-    void OfferIn(QWidget* window, bool offered);
 
 signals:
     void FreeMemoryChosen();

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "details/DetailsWindow.h"
+
+#include "ui_DetailsWindow.h"
+
+#include "details/DarkPalette.h"
+#include "details/DetailsReader.h"
+#include "details/DetailsRefresher.h"
+#include "details/FrameBeside.h"
+#include "details/MemoryHistory.h"
+#include "details/PressureVerdict.h"
+#include "details/ProcessTableModel.h"
+#include "details/SwapCounters.h"
+#include "details/UserSessionPressure.h"
+#include "stats/FormatSizeString.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QShortcut>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// Room for the window manager's frame, which is not known before it frames.
+constexpr int FrameAllowance = 48;
+
+QString Size(qint64 bytes)
+{
+    return FormatSizeString(bytes);
+}
+
+}
+
+DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources& sources, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , ui(new Ui_DetailsWindow)
+    , memoryHistory(history)
+    , refresher(new DetailsRefresher(
+          [sources, sessionPressurePath = UserSessionPressurePath(sources)] {
+              return ReadDetails(sources, sessionPressurePath);
+          },
+          this))
+    , processes(new ProcessTableModel(this))
+{
+    ui->setupUi(this);
+    ui->chartHistory->SetHistory(history);
+    ui->chartHistory->SetPressure(&pressureMoments);
+    ui->tableProcesses->setModel(processes);
+    ui->tableProcesses->verticalHeader()->hide();
+    // The figures as wide as they need, the names in what is left.
+    QHeaderView* header = ui->tableProcesses->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ProcessTableModel::Name, QHeaderView::Stretch);
+    ui->tableProcesses->sortByColumn(ProcessTableModel::Resident, Qt::DescendingOrder);
+    ui->labelSessionTitle->setText(ui->labelSessionTitle->text().arg(QStringLiteral("user@%1.service").arg(getuid())));
+    for (QWidget* session : {static_cast<QWidget*>(ui->labelSessionTitle), static_cast<QWidget*>(ui->widgetSessionFigures)})
+        session->hide();
+    ui->labelPressureMissing->hide();
+    connect(refresher, &DetailsRefresher::Refreshed, this, &DetailsWindow::OnRefreshed);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+}
+
+DetailsWindow::~DetailsWindow()
+{
+    delete ui;
+}
+
+void DetailsWindow::SetStyle(int style)
+{
+    // A default palette is none of the window's own: it takes the program's.
+    setPalette(style == 0 ? QPalette() : DarkPalette());
+}
+
+void DetailsWindow::Open(const QRect& anchor)
+{
+    if (!isVisible()) {
+        const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QSize room = screen->availableGeometry().size() - QSize(FrameAllowance, FrameAllowance);
+            resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+        }
+        ShowBeside(this, anchor);
+    }
+    raise();
+    activateWindow();
+}
+
+void DetailsWindow::showEvent(QShowEvent* event)
+{
+    refresher->Start();
+    QWidget::showEvent(event);
+}
+
+void DetailsWindow::hideEvent(QHideEvent* event)
+{
+    refresher->Stop();
+    QWidget::hideEvent(event);
+}
+
+void DetailsWindow::OnRefreshed(const DetailsSnapshot& snapshot)
+{
+    ShowAvailable(snapshot);
+    ShowPressure(snapshot);
+    ShowSwap(snapshot);
+    processes->SetProcesses(snapshot.processes);
+    if (snapshot.pressure) {
+        pressureMoments.Record({snapshot.steadyMsecs, snapshot.pressure->some.avg10});
+        ui->chartHistory->update();
+    }
+}
+
+void DetailsWindow::ShowAvailable(const DetailsSnapshot& snapshot)
+{
+    if (!snapshot.memory) {
+        ui->labelAvailable->setText(tr("Not available on this system"));
+        return;
+    }
+    const MemoryAvailability& memory = *snapshot.memory;
+    // "Used" is the main window's: wired, active and inactive of its latest sample.
+    const MemoryMoment* sample =
+        memoryHistory && !memoryHistory->Moments().IsEmpty() ? &memoryHistory->Moments().Newest() : nullptr;
+    if (!sample) {
+        ui->labelAvailable->setText(tr("%1 of %2 is available to programs without swapping.")
+                                        .arg(Size(memory.available), Size(memory.total)));
+        return;
+    }
+    const qint64 used = qint64(sample->wired + sample->active + sample->inactive);
+    ui->labelAvailable->setText(tr("%1 of %2 is available to programs without swapping: of the %3 shown as used, "
+                                   "%4 is page cache that the kernel gives back on demand.")
+                                    .arg(Size(memory.available), Size(memory.total), Size(used),
+                                         Size(std::clamp<qint64>(memory.reclaimableCache, 0, used))));
+}
+
+void DetailsWindow::ShowPressure(const DetailsSnapshot& snapshot)
+{
+    const auto percent = [](double share) { return tr("%1 %").arg(share, 0, 'f', 2); };
+    const auto showLine = [&percent](const PressureLine& line, QLabel* ten, QLabel* sixty, QLabel* threeHundred) {
+        ten->setText(percent(line.avg10));
+        sixty->setText(percent(line.avg60));
+        threeHundred->setText(percent(line.avg300));
+    };
+    ui->labelPressureMissing->setVisible(!snapshot.pressure);
+    ui->widgetPressureFigures->setVisible(snapshot.pressure.has_value());
+    ui->labelVerdict->setVisible(snapshot.pressure.has_value());
+    if (const std::optional<PressureFigures>& pressure = snapshot.pressure) {
+        showLine(pressure->some, ui->labelPressureSome10, ui->labelPressureSome60, ui->labelPressureSome300);
+        for (QWidget* full : {static_cast<QWidget*>(ui->labelPressureFullName), static_cast<QWidget*>(ui->labelPressureFull10),
+                              static_cast<QWidget*>(ui->labelPressureFull60), static_cast<QWidget*>(ui->labelPressureFull300)})
+            full->setVisible(pressure->full.has_value());
+        if (pressure->full)
+            showLine(*pressure->full, ui->labelPressureFull10, ui->labelPressureFull60, ui->labelPressureFull300);
+        switch (JudgePressure(*pressure)) {
+        case PressureVerdict::None:
+            ui->labelVerdict->setText(tr("No pressure: programs get the memory they ask for without waiting."));
+            break;
+        case PressureVerdict::Some:
+            ui->labelVerdict->setText(tr("Some pressure: programs wait for memory now and then."));
+            break;
+        case PressureVerdict::Heavy:
+            ui->labelVerdict->setText(tr("Heavy pressure: the machine is slowed down by lack of memory."));
+            break;
+        }
+    }
+
+    ui->labelSessionTitle->setVisible(snapshot.sessionPressure.has_value());
+    ui->widgetSessionFigures->setVisible(snapshot.sessionPressure.has_value());
+    if (const std::optional<PressureFigures>& session = snapshot.sessionPressure) {
+        showLine(session->some, ui->labelSessionSome10, ui->labelSessionSome60, ui->labelSessionSome300);
+        for (QWidget* full : {static_cast<QWidget*>(ui->labelSessionFullName), static_cast<QWidget*>(ui->labelSessionFull10),
+                              static_cast<QWidget*>(ui->labelSessionFull60), static_cast<QWidget*>(ui->labelSessionFull300)})
+            full->setVisible(session->full.has_value());
+        if (session->full)
+            showLine(*session->full, ui->labelSessionFull10, ui->labelSessionFull60, ui->labelSessionFull300);
+    }
+}
+
+void DetailsWindow::ShowSwap(const DetailsSnapshot& snapshot)
+{
+    const bool hasSwap = snapshot.memory && snapshot.memory->swapTotal > 0;
+    if (!snapshot.memory)
+        ui->labelSwap->setText(tr("Not available on this system"));
+    else if (!hasSwap)
+        ui->labelSwap->setText(tr("No swap"));
+    else
+        ui->labelSwap->setText(tr("Total %1, used %2, free %3.")
+                                   .arg(Size(snapshot.memory->swapTotal),
+                                        Size(std::max<qint64>(0, snapshot.memory->swapTotal - snapshot.memory->swapFree)),
+                                        Size(snapshot.memory->swapFree)));
+
+    ui->labelSwapRate->setVisible(hasSwap && snapshot.swapCounters);
+    if (hasSwap && snapshot.swapCounters) {
+        const std::optional<SwapRates> rates =
+            earlierCounters ? SwapRate(*earlierCounters, earlierMsecs, *snapshot.swapCounters, snapshot.steadyMsecs)
+                            : std::nullopt;
+        if (rates)
+            ui->labelSwapRate->setText(tr("Swapped in: %1 per second; out: %2 per second.")
+                                           .arg(Size(qint64(rates->bytesInPerSecond)),
+                                                Size(qint64(rates->bytesOutPerSecond))));
+        else if (!earlierCounters)
+            ui->labelSwapRate->setText(tr("Swapped in and out per second: measuring..."));
+    }
+    earlierCounters = snapshot.swapCounters;
+    earlierMsecs = snapshot.steadyMsecs;
+}
