@@ -71,8 +71,13 @@ DetailsWindow::~DetailsWindow()
 
 void DetailsWindow::SetStyle(int style)
 {
-    // A default palette is none of the window's own: it takes the program's.
-    setPalette(style == 0 ? QPalette() : DarkPalette());
+    // A default palette is none of the widget's own: it takes the
+    // program's. While the program has a style sheet Qt hands no palette on
+    // from a widget to its children, so each gets it.
+    const QPalette palette = style == 0 ? QPalette() : DarkPalette();
+    setPalette(palette);
+    for (QWidget* widget : findChildren<QWidget*>())
+        widget->setPalette(palette);
 }
 
 void DetailsWindow::Open(const QRect& anchor)
