@@ -14,12 +14,12 @@
 #include "details/UserSessionPressure.h"
 #include "stats/FormatSizeString.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QShortcut>
-
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -36,14 +36,17 @@ QString Size(qint64 bytes)
 }
 
 DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources& sources, QWidget* parent)
+    : DetailsWindow(history, sources, UserSessionPressurePath(sources), parent)
+{
+}
+
+DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources& sources,
+                             const QString& sessionPressurePath, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui(new Ui_DetailsWindow)
     , memoryHistory(history)
-    , refresher(new DetailsRefresher(
-          [sources, sessionPressurePath = UserSessionPressurePath(sources)] {
-              return ReadDetails(sources, sessionPressurePath);
-          },
-          this))
+    , refresher(new DetailsRefresher([sources, sessionPressurePath] { return ReadDetails(sources, sessionPressurePath); },
+                                     this))
     , processes(new ProcessTableModel(this))
 {
     ui->setupUi(this);
@@ -51,14 +54,17 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
     ui->chartHistory->SetPressure(&pressureMoments);
     ui->tableProcesses->setModel(processes);
     ui->tableProcesses->verticalHeader()->hide();
+    // Rows of one line of text: the style's own leave room for a control.
+    ui->tableProcesses->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // The figures as wide as they need, the names in what is left.
     QHeaderView* header = ui->tableProcesses->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(ProcessTableModel::Name, QHeaderView::Stretch);
     ui->tableProcesses->sortByColumn(ProcessTableModel::Resident, Qt::DescendingOrder);
-    ui->labelSessionTitle->setText(ui->labelSessionTitle->text().arg(QStringLiteral("user@%1.service").arg(getuid())));
-    for (QWidget* session : {static_cast<QWidget*>(ui->labelSessionTitle), static_cast<QWidget*>(ui->widgetSessionFigures)})
-        session->hide();
+    // The session's cgroup is named by its folder, "user@1000.service".
+    ui->labelSessionTitle->setText(ui->labelSessionTitle->text().arg(QFileInfo(sessionPressurePath).dir().dirName()));
+    ui->labelSessionTitle->hide();
+    ui->widgetSessionFigures->hide();
     ui->labelPressureMissing->hide();
     connect(refresher, &DetailsRefresher::Refreshed, this, &DetailsWindow::OnRefreshed);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
