@@ -413,6 +413,59 @@ p, li { white-space: pre-wrap; }
     </message>
 </context>
 <context>
+    <name>ProcessTableModel</name>
+    <message>
+        <location filename="../src/details/ProcessTableModel.cpp" line="+198"/>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Resident</source>
+        <translation>Im RAM</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PSS</source>
+        <translation>PSS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Swap</source>
+        <translation>Ausgelagert</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The program&apos;s name</source>
+        <translation>Der Name des Programms</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The process&apos;s number</source>
+        <translation>Die Nummer des Prozesses</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Memory of the process held in RAM, memory it shares with others included</source>
+        <translation>Speicher des Prozesses im RAM, einschließlich des mit anderen geteilten</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Its own memory in RAM plus its share of memory shared with others; only for your own processes</source>
+        <translation>Sein eigener Speicher im RAM und sein Anteil am mit anderen geteilten Speicher; nur für Ihre eigenen Prozesse</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Memory of the process moved out to swap</source>
+        <translation>Speicher des Prozesses, der in den Auslagerungsspeicher verschoben wurde</translation>
+    </message>
+</context>
+<context>
     <name>ToolFailure</name>
     <message>
         <location filename="../src/freeing/ToolFailure.cpp" line="+38"/>

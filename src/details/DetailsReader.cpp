@@ -16,9 +16,8 @@ qint64 SteadyMsecs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-}
-
-DetailsSnapshot ReadDetails(const DetailsSources& sources, const QString& sessionPressurePath)
+// Everything but the processes, which the two ways read differently.
+DetailsSnapshot ReadSystemFigures(const DetailsSources& sources, const QString& sessionPressurePath)
 {
     DetailsSnapshot snapshot;
     snapshot.memory = ReadMeminfo(sources.procRoot + QStringLiteral("/meminfo"));
@@ -27,6 +26,22 @@ DetailsSnapshot ReadDetails(const DetailsSources& sources, const QString& sessio
         snapshot.sessionPressure = ReadPressure(sessionPressurePath);
     snapshot.swapCounters = ReadVmstat(sources.procRoot + QStringLiteral("/vmstat"));
     snapshot.steadyMsecs = SteadyMsecs();
+    return snapshot;
+}
+
+}
+
+DetailsSnapshot ReadDetails(const DetailsSources& sources, const QString& sessionPressurePath)
+{
+    DetailsSnapshot snapshot = ReadSystemFigures(sources, sessionPressurePath);
     snapshot.processes = ScanTopProcesses(sources, ListedProcesses);
+    return snapshot;
+}
+
+DetailsSnapshot ReadDetails(const DetailsSources& sources, const QString& sessionPressurePath,
+                            ProportionalSizes& remembered)
+{
+    DetailsSnapshot snapshot = ReadSystemFigures(sources, sessionPressurePath);
+    snapshot.processes = ScanTopProcesses(sources, ListedProcesses, remembered, snapshot.steadyMsecs);
     return snapshot;
 }

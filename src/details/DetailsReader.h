@@ -3,6 +3,7 @@
 
 #include "details/DetailsSnapshot.h"
 #include "details/DetailsSources.h"
+#include "details/ProportionalSizes.h"
 
 #include <QString>
 
@@ -10,3 +11,8 @@
 // pressure from sessionPressurePath (see UserSessionPressurePath), none
 // when it is empty.
 DetailsSnapshot ReadDetails(const DetailsSources& sources, const QString& sessionPressurePath);
+
+// The same for readings that follow each other, reading the processes' PSS
+// only where remembered holds no good one.
+DetailsSnapshot ReadDetails(const DetailsSources& sources, const QString& sessionPressurePath,
+                            ProportionalSizes& remembered);

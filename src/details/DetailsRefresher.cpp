@@ -13,22 +13,27 @@ namespace {
 
 constexpr int RefreshMsecs = 2000;
 
-// The session's pressure file is looked up once a start; the program's own
-// cgroup does not change while it runs.
-std::function<DetailsSnapshot()> SystemReading()
+// The session's pressure file is looked up once a start, as the program's
+// own cgroup does not change while it runs; the PSS read are remembered
+// from one reading to the next until the refresher stops.
+std::function<DetailsSnapshot()> ReadingOf(const DetailsSources& sources)
 {
-    return [sessionPressurePath = std::optional<QString>()]() mutable {
-        const DetailsSources sources;
+    return [sources, sessionPressurePath = std::optional<QString>(), remembered = ProportionalSizes()]() mutable {
         if (!sessionPressurePath)
             sessionPressurePath = UserSessionPressurePath(sources);
-        return ReadDetails(sources, *sessionPressurePath);
+        return ReadDetails(sources, *sessionPressurePath, remembered);
     };
 }
 
 }
 
 DetailsRefresher::DetailsRefresher(QObject* parent)
-    : DetailsRefresher(SystemReading(), parent)
+    : DetailsRefresher(DetailsSources(), parent)
+{
+}
+
+DetailsRefresher::DetailsRefresher(const DetailsSources& sources, QObject* parent)
+    : DetailsRefresher(ReadingOf(sources), parent)
 {
 }
 

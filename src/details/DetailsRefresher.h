@@ -20,6 +20,8 @@ class DetailsRefresher : public QObject
 public:
     // Reads the system's files.
     explicit DetailsRefresher(QObject* parent = nullptr);
+    // Reads the files under sources' roots.
+    explicit DetailsRefresher(const DetailsSources& sources, QObject* parent = nullptr);
     // Reads with reading, called in the reading thread: for other sources.
     explicit DetailsRefresher(std::function<DetailsSnapshot()> reading, QObject* parent = nullptr);
     ~DetailsRefresher() override;

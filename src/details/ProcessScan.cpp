@@ -150,8 +150,31 @@ std::optional<quint64> FieldInKibibytes(ProcessPath& path, const char* file, QBy
     return quint64(KibibytesToBytes(*kibibytes));
 }
 
+// Where the PSS comes from: read anew every time, left out, or read where
+// what is remembered is no longer good.
+struct PssSource
+{
+    PssReading reading = PssReading::Read;
+    ProportionalSizes* remembered = nullptr;
+    qint64 nowMsecs = 0;
+};
+
+std::optional<quint64> Proportional(ProcessPath& path, const ProcessEntry& entry, const PssSource& source)
+{
+    if (source.reading == PssReading::Skip)
+        return std::nullopt;
+    if (!source.remembered)
+        return FieldInKibibytes(path, "smaps_rollup", "Pss:");
+    if (const std::optional<quint64> remembered = source.remembered->Lookup(entry.pid, entry.resident, source.nowMsecs))
+        return remembered;
+    const std::optional<quint64> proportional = FieldInKibibytes(path, "smaps_rollup", "Pss:");
+    if (proportional)
+        source.remembered->Remember(entry.pid, entry.resident, *proportional, source.nowMsecs);
+    return proportional;
+}
+
 std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate& candidate, quint64 pageSize,
-                                        PssReading pssReading)
+                                        const PssSource& pssSource)
 {
     ProcessPath path(root, candidate.pid);
     const std::optional<QString> name = ProcessName(path);
@@ -162,8 +185,7 @@ std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate&
     entry.name = *name;
     if (qMulOverflow(candidate.residentPages, pageSize, &entry.resident) || entry.resident > LargestBytes)
         entry.resident = LargestBytes;
-    if (pssReading == PssReading::Read)
-        entry.proportional = FieldInKibibytes(path, "smaps_rollup", "Pss:");
+    entry.proportional = Proportional(path, entry, pssSource);
     entry.swap = FieldInKibibytes(path, "status", "VmSwap:");
     return entry;
 }
@@ -174,9 +196,7 @@ bool MoreResident(const Candidate& left, const Candidate& right)
                                                      : left.pid < right.pid;
 }
 
-}
-
-QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, PssReading pssReading)
+QList<ProcessEntry> ScanTop(const DetailsSources& sources, int count, const PssSource& pssSource)
 {
     const QByteArray root = sources.procRoot.toLocal8Bit();
     const quint64 pageSize = quint64(::sysconf(_SC_PAGESIZE));
@@ -192,9 +212,28 @@ QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, P
             sortedEnd = next + std::min<std::ptrdiff_t>(count, candidates.end() - next);
             std::partial_sort(next, sortedEnd, candidates.end(), MoreResident);
         }
-        if (std::optional<ProcessEntry> entry = ReadProcess(root, *next, pageSize, pssReading))
+        if (std::optional<ProcessEntry> entry = ReadProcess(root, *next, pageSize, pssSource))
             top.append(std::move(*entry));
         ++next;
     }
+    return top;
+}
+
+}
+
+QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, PssReading pssReading)
+{
+    return ScanTop(sources, count, {pssReading, nullptr, 0});
+}
+
+QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, ProportionalSizes& remembered,
+                                     qint64 nowMsecs)
+{
+    const QList<ProcessEntry> top = ScanTop(sources, count, {PssReading::Read, &remembered, nowMsecs});
+    std::vector<qint64> pids;
+    pids.reserve(std::size_t(top.size()));
+    for (const ProcessEntry& each : top)
+        pids.push_back(each.pid);
+    remembered.KeepOnly(pids);
     return top;
 }

@@ -3,6 +3,7 @@
 
 #include "details/DetailsSources.h"
 #include "details/ProcessEntry.h"
+#include "details/ProportionalSizes.h"
 
 #include <QList>
 
@@ -20,3 +21,9 @@ enum class PssReading
 // is left out; a file that cannot be read leaves its figure missing.
 QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count = 15,
                                      PssReading pssReading = PssReading::Read);
+
+// The same reading each PSS only where remembered holds no good one (see
+// ProportionalSizes), for scans that follow each other; remembers what it
+// reads.
+QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, ProportionalSizes& remembered,
+                                     qint64 nowMsecs);

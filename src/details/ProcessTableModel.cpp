@@ -42,7 +42,7 @@ std::optional<quint64> NumberOf(const ProcessEntry& entry, int column)
 bool Before(const ProcessEntry& left, const ProcessEntry& right, int column, Qt::SortOrder order)
 {
     if (column == ProcessTableModel::Name) {
-        const int comparison = QString::localeAwareCompare(left.name, right.name);
+        const int comparison = QString::compare(left.name, right.name, Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? comparison < 0 : comparison > 0;
     }
     const std::optional<quint64> leftNumber = NumberOf(left, column);
@@ -65,11 +65,6 @@ void ProcessTableModel::SetProcesses(const QList<ProcessEntry>& processes)
     UpdateStaying(processes);
     AppendArrived(processes);
     SortRows();
-}
-
-const QList<ProcessEntry>& ProcessTableModel::Processes() const
-{
-    return rows;
 }
 
 void ProcessTableModel::RemoveGone(const QList<ProcessEntry>& processes)
@@ -116,8 +111,6 @@ void ProcessTableModel::sort(int column, Qt::SortOrder order)
     SortRows();
 }
 
-// Without a column chosen the rows keep the ranking they came in, the most
-// resident first.
 void ProcessTableModel::SortRows()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -27,7 +27,6 @@ public:
     explicit ProcessTableModel(QObject* parent = nullptr);
 
     void SetProcesses(const QList<ProcessEntry>& processes);
-    const QList<ProcessEntry>& Processes() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,7 +43,8 @@ private:
     QString HeaderToolTip(int section) const;
 
     QList<ProcessEntry> rows;
-    // No column until one is chosen: the rows stay in the order given.
+    // No column until one is chosen: the rows keep the scan's ranking, the
+    // most resident first.
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
 };
