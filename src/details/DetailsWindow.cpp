@@ -14,14 +14,21 @@
 #include "details/UserSessionPressure.h"
 #include "stats/FormatSizeString.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -31,6 +38,18 @@ constexpr int FrameAllowance = 48;
 QString Size(qint64 bytes)
 {
     return FormatSizeString(bytes);
+}
+
+// What the window held goes back to the system once it has gone: the C
+// library keeps freed memory for the program's next allocations, and Qt's
+// style keeps what it drew for the window's controls in the application's
+// pixmap cache, which nothing of the rest of the program draws from.
+void GiveFreedMemoryBack()
+{
+    QPixmapCache::clear();
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 }
@@ -73,6 +92,8 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
 DetailsWindow::~DetailsWindow()
 {
     delete ui;
+    // Once the window's members and children have gone as well.
+    QTimer::singleShot(0, qApp, &GiveFreedMemoryBack);
 }
 
 void DetailsWindow::SetStyle(int style)

@@ -110,9 +110,12 @@ void HistoryChart::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipRect(plot);
     PaintAreas(painter);
-    PaintPressure(painter);
     painter.restore();
     PaintAxes(painter);
+    // A line at 0 or 100 % lies on the plot's frame, and is shown whole
+    // over it.
+    painter.setClipRect(plot.adjusted(-2, -2, 2, 2));
+    PaintPressure(painter);
 }
 
 // Each layer is drawn from the bottom to its top over the ones above it,
