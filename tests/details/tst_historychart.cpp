@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTest>
 
 #include <cmath>
@@ -49,6 +50,8 @@ private slots:
     void areasLieWhereTheFiguresSay();
     void edgesFallOnTheScreensPixels();
     void hoverTellsTheFiguresOfThatMoment();
+    void pressureLineOnItsOwnScale_data();
+    void pressureLineOnItsOwnScale();
 
 private:
     HistoryChart* ShownChart(MemoryHistory& history, int style);
@@ -159,6 +162,47 @@ void TestHistoryChart::hoverTellsTheFiguresOfThatMoment()
     QVERIFY(chart->FiguresAt(plot.right()).startsWith(QStringLiteral("0 s ago\nFree: 1.00 GB\n")));
     // Before the first moment the program was not running.
     QCOMPARE(chart->FiguresAt(plot.left() + 10), QString());
+
+    // The pointer over the chart shows them.
+    QTest::mouseMove(chart, QPoint(int(earlier), int(plot.center().y())));
+    QTRY_COMPARE(QToolTip::text(), chart->FiguresAt(int(earlier)));
+}
+
+void TestHistoryChart::pressureLineOnItsOwnScale_data()
+{
+    areasLieWhereTheFiguresSay_data();
+}
+
+// The pressure's line lies at its share of the plot's height, 0 to 100 %,
+// whatever the memory figures, in the text colour of the window's style.
+void TestHistoryChart::pressureLineOnItsOwnScale()
+{
+    QFETCH(int, style);
+    MemoryHistory history;
+    for (qint64 at = 0; at <= 10 * MinuteMsecs; at += 2000)
+        history.Record(MemoryMoment{Start + at, 1 * GiB, 2 * GiB, 3 * GiB, 4 * GiB});
+    HistoryChart* chart = ShownChart(history, style);
+    QVERIFY(chart);
+    // A quarter for the last two minutes, which the window was open for.
+    MomentRing<PressureMoment> pressure;
+    for (qint64 at = 8 * MinuteMsecs; at <= 10 * MinuteMsecs; at += 2000)
+        pressure.Record(PressureMoment{Start + at, 25.0});
+    chart->SetPressure(&pressure);
+    const QImage grab = chart->grab().toImage();
+    const QRectF plot = chart->PlotArea();
+    const QColor line = chart->palette().color(QPalette::Text);
+    const qreal x = plot.right() - plot.width() * 0.1;
+    const qreal y = plot.bottom() - plot.height() * 0.25;
+    QList<int> rows;
+    for (qreal row = plot.top(); row < plot.bottom(); row += 1.0 / grab.devicePixelRatio()) {
+        if (PixelAt(grab, x, row) == line)
+            rows << int(std::floor(row));
+    }
+    QVERIFY2(!rows.isEmpty(), "no line");
+    QVERIFY2(rows.first() >= y - 2 && rows.last() <= y + 2,
+             qPrintable(QStringLiteral("line from %1 to %2, not at %3").arg(rows.first()).arg(rows.last()).arg(y)));
+    // Where the window was closed there is none.
+    QVERIFY(PixelAt(grab, plot.left() + plot.width() / 2, y) != line);
 }
 
 QTEST_MAIN(TestHistoryChart)
