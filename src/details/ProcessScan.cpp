@@ -28,6 +28,7 @@ struct Candidate
 };
 
 // A process's folder under the proc root, into which a file's name is put.
+// A path too long for the system is empty, which no file has.
 class ProcessPath
 {
 public:
@@ -35,18 +36,21 @@ public:
     {
         prefixLength = std::snprintf(path, sizeof path, "%s/%lld/", root.constData(), static_cast<long long>(pid));
         if (prefixLength < 0 || std::size_t(prefixLength) >= sizeof path)
-            prefixLength = 0;
+            prefixLength = -1;
     }
 
     const char* File(const char* name)
     {
-        std::snprintf(path + prefixLength, sizeof path - std::size_t(prefixLength), "%s", name);
-        return path;
+        if (prefixLength < 0)
+            return "";
+        const std::size_t room = sizeof path - std::size_t(prefixLength);
+        const int nameLength = std::snprintf(path + prefixLength, room, "%s", name);
+        return nameLength >= 0 && std::size_t(nameLength) < room ? path : "";
     }
 
 private:
     char path[PATH_MAX];
-    int prefixLength = 0;
+    int prefixLength = -1;
 };
 
 std::optional<qint64> ProcessId(const char* name)
@@ -71,6 +75,7 @@ std::optional<quint64> ResidentPages(ProcessPath& path)
     const qsizetype gap = text.indexOf(' ');
     if (gap < 0)
         return std::nullopt;
+    // The second field, as the field of a line whose key is the first.
     return KernelField(text.sliced(gap), "");
 }
 
