@@ -4,7 +4,6 @@
 #include "ui_DetailsWindow.h"
 
 #include "details/DarkPalette.h"
-#include "details/DetailsReader.h"
 #include "details/DetailsRefresher.h"
 #include "details/FrameBeside.h"
 #include "details/MemoryHistory.h"
@@ -55,17 +54,10 @@ void GiveFreedMemoryBack()
 }
 
 DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources& sources, QWidget* parent)
-    : DetailsWindow(history, sources, UserSessionPressurePath(sources), parent)
-{
-}
-
-DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources& sources,
-                             const QString& sessionPressurePath, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui(new Ui_DetailsWindow)
     , memoryHistory(history)
-    , refresher(new DetailsRefresher([sources, sessionPressurePath] { return ReadDetails(sources, sessionPressurePath); },
-                                     this))
+    , refresher(new DetailsRefresher(sources, this))
     , processes(new ProcessTableModel(this))
 {
     ui->setupUi(this);
@@ -81,7 +73,8 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
     header->setSectionResizeMode(ProcessTableModel::Name, QHeaderView::Stretch);
     ui->tableProcesses->sortByColumn(ProcessTableModel::Resident, Qt::DescendingOrder);
     // The session's cgroup is named by its folder, "user@1000.service".
-    ui->labelSessionTitle->setText(ui->labelSessionTitle->text().arg(QFileInfo(sessionPressurePath).dir().dirName()));
+    ui->labelSessionTitle->setText(
+        ui->labelSessionTitle->text().arg(QFileInfo(UserSessionPressurePath(sources)).dir().dirName()));
     ui->labelSessionTitle->hide();
     ui->widgetSessionFigures->hide();
     ui->labelPressureMissing->hide();

@@ -44,9 +44,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The user session's pressure file is found once, when the window opens.
-    DetailsWindow(const MemoryHistory* history, const DetailsSources& sources, const QString& sessionPressurePath,
-                  QWidget* parent);
     void ShowAvailable(const DetailsSnapshot& snapshot);
     void ShowPressure(const DetailsSnapshot& snapshot);
     void ShowSwap(const DetailsSnapshot& snapshot);
