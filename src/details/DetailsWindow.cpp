@@ -65,6 +65,9 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
     ui->chartHistory->SetPressure(&pressureMoments);
     ui->tableProcesses->setModel(processes);
     ui->tableProcesses->verticalHeader()->hide();
+    // The current row follows its process as the ranking changes; the view
+    // stays where the user scrolled it instead of following that row.
+    ui->tableProcesses->setAutoScroll(false);
     // Rows of one line of text: the style's own leave room for a control.
     ui->tableProcesses->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // The figures as wide as they need, the names in what is left.
