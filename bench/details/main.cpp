@@ -14,12 +14,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -166,12 +168,19 @@ int main(int argc, char** argv)
     for (const ProcessEntry& each : ScanTopProcesses(sources))
         listedResident += each.resident;
     // Refreshes one after the other as the running window makes them, 2 s
-    // apart on the clock the remembered PSS go by: every fifth reads them
-    // all anew, as they are then 10 s old, so the mean counts those too.
+    // apart, so the listed processes' memory moves between them as it does
+    // meanwhile on the machine: every fifth reads each PSS anew, as they are
+    // then 10 s old, and the mean counts those too.
     ProportionalSizes remembered;
     std::vector<double> steady;
-    for (int each = 0; each < Runs; ++each)
-        steady.push_back(CpuOf([&] { ScanTopProcesses(sources, 15, remembered, qint64(each) * 2000); }));
+    for (int each = 0; each < Runs; ++each) {
+        if (each > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        steady.push_back(CpuOf([&] { ScanTopProcesses(sources, 15, remembered, now); }));
+    }
     const double steadyMean = std::accumulate(steady.begin(), steady.end(), 0.0) / double(steady.size());
     const double steadyMedian = Median(steady);
     const double withoutPss = MedianOf([&] { return CpuOf([&] { ScanTopProcesses(sources, 15, PssReading::Skip); }); });
@@ -196,7 +205,7 @@ int main(int argc, char** argv)
     std::printf("CPU (user + system), median of %d runs:\n", Runs);
     std::printf("  scan of the top 15 with PSS:      %7.2f ms   to ps: %.2f (target <= %.1f)\n", withPss,
                 withPss / ps, TargetRatio);
-    std::printf("  refreshes in a row, PSS remembered: median %.2f ms, mean %.2f ms   mean to ps: %.2f\n", steadyMedian,
+    std::printf("  refreshes 2 s apart, PSS remembered: median %.2f ms, mean %.2f ms   mean to ps: %.2f\n", steadyMedian,
                 steadyMean, steadyMean / ps);
     std::printf("  scan of the top 15 without PSS:   %7.2f ms   to ps: %.2f\n", withoutPss, withoutPss / ps);
     std::printf("  whole refresh (meminfo, pressure, vmstat, scan with PSS): %.2f ms   to ps: %.2f\n", refresh,

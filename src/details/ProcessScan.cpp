@@ -155,31 +155,13 @@ std::optional<quint64> FieldInKibibytes(ProcessPath& path, const char* file, QBy
     return quint64(KibibytesToBytes(*kibibytes));
 }
 
-// Where the PSS comes from: read anew every time, left out, or read where
-// what is remembered is no longer good.
-struct PssSource
+std::optional<quint64> Proportional(ProcessPath& path)
 {
-    PssReading reading = PssReading::Read;
-    ProportionalSizes* remembered = nullptr;
-    qint64 nowMsecs = 0;
-};
-
-std::optional<quint64> Proportional(ProcessPath& path, const ProcessEntry& entry, const PssSource& source)
-{
-    if (source.reading == PssReading::Skip)
-        return std::nullopt;
-    if (!source.remembered)
-        return FieldInKibibytes(path, "smaps_rollup", "Pss:");
-    if (const std::optional<quint64> remembered = source.remembered->Lookup(entry.pid, entry.resident, source.nowMsecs))
-        return remembered;
-    const std::optional<quint64> proportional = FieldInKibibytes(path, "smaps_rollup", "Pss:");
-    if (proportional)
-        source.remembered->Remember(entry.pid, entry.resident, *proportional, source.nowMsecs);
-    return proportional;
+    return FieldInKibibytes(path, "smaps_rollup", "Pss:");
 }
 
 std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate& candidate, quint64 pageSize,
-                                        const PssSource& pssSource)
+                                        PssReading pssReading)
 {
     ProcessPath path(root, candidate.pid);
     const std::optional<QString> name = ProcessName(path);
@@ -190,7 +172,8 @@ std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate&
     entry.name = *name;
     if (qMulOverflow(candidate.residentPages, pageSize, &entry.resident) || entry.resident > LargestBytes)
         entry.resident = LargestBytes;
-    entry.proportional = Proportional(path, entry, pssSource);
+    if (pssReading == PssReading::Read)
+        entry.proportional = Proportional(path);
     entry.swap = FieldInKibibytes(path, "status", "VmSwap:");
     return entry;
 }
@@ -201,9 +184,8 @@ bool MoreResident(const Candidate& left, const Candidate& right)
                                                      : left.pid < right.pid;
 }
 
-QList<ProcessEntry> ScanTop(const DetailsSources& sources, int count, const PssSource& pssSource)
+QList<ProcessEntry> ScanTop(const QByteArray& root, int count, PssReading pssReading)
 {
-    const QByteArray root = sources.procRoot.toLocal8Bit();
     const quint64 pageSize = quint64(::sysconf(_SC_PAGESIZE));
     std::vector<Candidate> candidates = ListProcesses(root);
     QList<ProcessEntry> top;
@@ -217,7 +199,7 @@ QList<ProcessEntry> ScanTop(const DetailsSources& sources, int count, const PssS
             sortedEnd = next + std::min<std::ptrdiff_t>(count, candidates.end() - next);
             std::partial_sort(next, sortedEnd, candidates.end(), MoreResident);
         }
-        if (std::optional<ProcessEntry> entry = ReadProcess(root, *next, pageSize, pssSource))
+        if (std::optional<ProcessEntry> entry = ReadProcess(root, *next, pageSize, pssReading))
             top.append(std::move(*entry));
         ++next;
     }
@@ -228,17 +210,17 @@ QList<ProcessEntry> ScanTop(const DetailsSources& sources, int count, const PssS
 
 QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, PssReading pssReading)
 {
-    return ScanTop(sources, count, {pssReading, nullptr, 0});
+    return ScanTop(sources.procRoot.toLocal8Bit(), count, pssReading);
 }
 
 QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, ProportionalSizes& remembered,
                                      qint64 nowMsecs)
 {
-    const QList<ProcessEntry> top = ScanTop(sources, count, {PssReading::Read, &remembered, nowMsecs});
-    std::vector<qint64> pids;
-    pids.reserve(std::size_t(top.size()));
-    for (const ProcessEntry& each : top)
-        pids.push_back(each.pid);
-    remembered.KeepOnly(pids);
+    const QByteArray root = sources.procRoot.toLocal8Bit();
+    QList<ProcessEntry> top = ScanTop(root, count, PssReading::Skip);
+    remembered.Fill(top, nowMsecs, [&root](qint64 pid) {
+        ProcessPath path(root, pid);
+        return Proportional(path);
+    });
     return top;
 }

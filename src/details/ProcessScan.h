@@ -22,8 +22,7 @@ enum class PssReading
 QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count = 15,
                                      PssReading pssReading = PssReading::Read);
 
-// The same reading each PSS only where remembered holds no good one (see
-// ProportionalSizes), for scans that follow each other; remembers what it
-// reads.
+// The same for scans that follow each other, reading the PSS only where
+// remembered says so (see ProportionalSizes).
 QList<ProcessEntry> ScanTopProcesses(const DetailsSources& sources, int count, ProportionalSizes& remembered,
                                      qint64 nowMsecs);

@@ -14,6 +14,7 @@ class TestDetailsReader : public QObject
 private slots:
     void ReadsEverything();
     void LeavesOutWhatKernelLacks();
+    void ReadsRealMachine();
 };
 
 void TestDetailsReader::ReadsEverything()
@@ -47,6 +48,24 @@ void TestDetailsReader::LeavesOutWhatKernelLacks()
     QVERIFY(!snapshot.sessionPressure.has_value());
     QVERIFY(!snapshot.swapCounters.has_value());
     QVERIFY(snapshot.processes.isEmpty());
+}
+
+// The machine's own files have the shapes the parsers expect: whatever the
+// kernel gives is read, and only that is missing.
+void TestDetailsReader::ReadsRealMachine()
+{
+    const DetailsSnapshot snapshot = ReadDetails(DetailsSources(), QString());
+    QVERIFY(snapshot.memory.has_value());
+    QCOMPARE_GT(snapshot.memory->total, 0);
+    QCOMPARE_LE(snapshot.memory->available, snapshot.memory->total);
+    QCOMPARE_LE(snapshot.memory->swapFree, snapshot.memory->swapTotal);
+    QFile pressure(QStringLiteral("/proc/pressure/memory"));
+    const bool kernelHasPressure = pressure.open(QIODevice::ReadOnly) && !pressure.readAll().isEmpty();
+    QCOMPARE(snapshot.pressure.has_value(), kernelHasPressure);
+    QFile vmstat(QStringLiteral("/proc/vmstat"));
+    QVERIFY(vmstat.open(QIODevice::ReadOnly));
+    QCOMPARE(snapshot.swapCounters.has_value(), vmstat.readAll().contains("\npswpout "));
+    QCOMPARE(snapshot.processes.size(), 15);
 }
 
 QTEST_APPLESS_MAIN(TestDetailsReader)
