@@ -2,10 +2,140 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>DetailsWindow</name>
+    <message>
+        <location filename="../src/details/DetailsWindow.ui" line="+15"/>
+        <source>Memory Details</source>
+        <translation>Speicherdetails</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Available</source>
+        <translation>Verfügbar</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Pressure</source>
+        <translation>Druck</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location filename="../src/details/DetailsWindow.cpp" line="+149"/>
+        <location line="+66"/>
+        <source>Not available on this system</source>
+        <translation>Auf diesem System nicht verfügbar</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <location line="+139"/>
+        <source>10 s</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <location line="-129"/>
+        <location line="+139"/>
+        <source>60 s</source>
+        <translation>60 s</translation>
+    </message>
+    <message>
+        <location line="-129"/>
+        <location line="+139"/>
+        <source>300 s</source>
+        <translation>300 s</translation>
+    </message>
+    <message>
+        <location line="-129"/>
+        <location line="+139"/>
+        <source>Some programs waited:</source>
+        <translation>Einige Programme warteten:</translation>
+    </message>
+    <message>
+        <location line="-102"/>
+        <location line="+139"/>
+        <source>All programs waited:</source>
+        <translation>Alle Programme warteten:</translation>
+    </message>
+    <message>
+        <location line="-89"/>
+        <source>Your session (%1):</source>
+        <translation>Ihre Sitzung (%1):</translation>
+    </message>
+    <message>
+        <location line="+132"/>
+        <source>Swap</source>
+        <translation>Auslagerung</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>From the bottom: wired (red), active (yellow), inactive (blue) and free (green) memory. The line is the memory pressure (some, over 10 s) on the scale at the right, while this window is open.</source>
+        <translation>Von unten: fest belegter (rot), aktiver (gelb), inaktiver (blau) und freier (grün) Speicher. Die Linie ist der Speicherdruck (einige, über 10 s) auf der Skala rechts, solange dieses Fenster offen ist.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Processes</source>
+        <translation>Prozesse</translation>
+    </message>
+    <message>
+        <location filename="../src/details/DetailsWindow.cpp" line="-58"/>
+        <source>%1 of %2 is available to programs without swapping.</source>
+        <translation>%1 von %2 stehen Programmen ohne Auslagern zur Verfügung.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 of %2 is available to programs without swapping: of the %3 shown as used, %4 is page cache that the kernel gives back on demand.</source>
+        <translation>%1 von %2 stehen Programmen ohne Auslagern zur Verfügung: von den %3, die als belegt gezeigt werden, sind %4 Seitencache, den der Kernel bei Bedarf zurückgibt.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>No pressure: programs get the memory they ask for without waiting.</source>
+        <translation>Kein Druck: Programme bekommen den Speicher, den sie anfordern, ohne zu warten.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Some pressure: programs wait for memory now and then.</source>
+        <translation>Etwas Druck: Programme warten dann und wann auf Speicher.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Heavy pressure: the machine is slowed down by lack of memory.</source>
+        <translation>Starker Druck: Speichermangel bremst den Rechner.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>No swap</source>
+        <translation>Kein Auslagerungsspeicher</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Total %1, used %2, free %3.</source>
+        <translation>Gesamt %1, belegt %2, frei %3.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Swapped in: %1 per second; out: %2 per second.</source>
+        <translation>Eingelagert: %1 pro Sekunde; ausgelagert: %2 pro Sekunde.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Swapped in and out per second: measuring...</source>
+        <translation>Ein- und Auslagerung pro Sekunde: wird gemessen...</translation>
+    </message>
+</context>
+<context>
     <name>DialogAbout</name>
     <message>
-        <location filename="../src/dialogs/DialogAbout.ui" line="+20"/>
-        <location filename="../src/dialogs/DialogAbout.cpp" line="+30"/>
+        <location filename="../src/dialogs/DialogAbout.ui" line="+21"/>
+        <location filename="../src/dialogs/DialogAbout.cpp" line="+32"/>
         <source>About</source>
         <translation>Über</translation>
     </message>
@@ -48,7 +178,7 @@
 <context>
     <name>DialogPreferences</name>
     <message>
-        <location filename="../src/dialogs/DialogPreferences.ui" line="+14"/>
+        <location filename="../src/dialogs/DialogPreferences.ui" line="+15"/>
         <source>Kestrova Preferences</source>
         <translation>Kestrova-Einstellungen</translation>
     </message>
@@ -156,7 +286,7 @@
 <context>
     <name>DialogReminder</name>
     <message>
-        <location filename="../src/dialogs/DialogReminder.ui" line="+14"/>
+        <location filename="../src/dialogs/DialogReminder.ui" line="+15"/>
         <source>Kestrova</source>
         <translation>Kestrova</translation>
     </message>
@@ -179,7 +309,7 @@
 <context>
     <name>DialogWarning</name>
     <message>
-        <location filename="../src/freeing/DialogWarning.ui" line="+20"/>
+        <location filename="../src/freeing/DialogWarning.ui" line="+21"/>
         <source>Kestrova</source>
         <translation>Kestrova</translation>
     </message>
@@ -205,9 +335,68 @@ p, li { white-space: pre-wrap; }
     </message>
 </context>
 <context>
+    <name>HistoryChart</name>
+    <message>
+        <location filename="../src/details/HistoryChart.cpp" line="+35"/>
+        <source>%1 s ago</source>
+        <translation>vor %1 s</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 min %2 s ago</source>
+        <translation>vor %1 min %2 s</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Memory history of the last ten minutes</source>
+        <translation>Speicherverlauf der letzten zehn Minuten</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <location line="+127"/>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>now</source>
+        <translation>jetzt</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Free: %1</source>
+        <translation>Frei: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inactive: %1</source>
+        <translation>Inaktiv: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Active: %1</source>
+        <translation>Aktiv: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wired: %1</source>
+        <translation>Fest belegt: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pressure (some, 10 s): %1 %</source>
+        <translation>Druck (einige, 10 s): %1 %</translation>
+    </message>
+</context>
+<context>
     <name>MainDialog</name>
     <message>
-        <location filename="../src/mainwindow/MainDialog.ui" line="+14"/>
+        <location filename="../src/mainwindow/MainDialog.ui" line="+15"/>
         <source>Kestrova</source>
         <translation>Kestrova</translation>
     </message>
@@ -257,7 +446,7 @@ p, li { white-space: pre-wrap; }
         <translation>Speicher freigeben</translation>
     </message>
     <message>
-        <location filename="../src/stats/FormatSizeString.cpp" line="+25"/>
+        <location filename="../src/stats/FormatSizeString.cpp" line="+26"/>
         <source>%1 TB</source>
         <translation>%1 TB</translation>
     </message>
@@ -282,7 +471,7 @@ p, li { white-space: pre-wrap; }
         <translation>%1 Byte</translation>
     </message>
     <message>
-        <location filename="../src/mainwindow/MainDialog.cpp" line="+293"/>
+        <location filename="../src/mainwindow/MainDialog.cpp" line="+287"/>
         <source>Total: %1</source>
         <translation>Gesamt: %1</translation>
     </message>
@@ -292,13 +481,37 @@ p, li { white-space: pre-wrap; }
         <translation>Speicherdiagramm: frei %1, inaktiv %2, aktiv %3, fest belegt %4</translation>
     </message>
     <message>
-        <location line="+49"/>
-        <location line="+21"/>
+        <location line="+9"/>
+        <source>Memory that holds nothing at all (MemFree).</source>
+        <translation>Speicher, der gar nichts enthält (MemFree).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The kernel&apos;s own memory and what cannot be paged out: the rest of the total.</source>
+        <translation>Der eigene Speicher des Kernels und was nicht ausgelagert werden kann: der Rest des Gesamtspeichers.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Programs&apos; memory and recently used file cache, and what of the inactive lists cannot be given back.</source>
+        <translation>Speicher der Programme und kürzlich benutzter Dateicache, dazu was von den inaktiven Listen nicht zurückgegeben werden kann.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Memory not used lately that freeing can give back: file cache, and programs&apos; memory as far as swap has room.</source>
+        <translation>Länger nicht benutzter Speicher, den das Freigeben zurückgeben kann: Dateicache und Speicher der Programme, soweit die Auslagerung Platz hat.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wired, active and inactive together, page cache included: all but the free memory.</source>
+        <translation>Fest belegt, aktiv und inaktiv zusammen, Seitencache eingeschlossen: alles außer dem freien Speicher.</translation>
+    </message>
+    <message>
+        <location line="+74"/>
         <source>N/A</source>
         <translation>k. A.</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+13"/>
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
     </message>
@@ -311,7 +524,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>MyApp</name>
     <message>
-        <location filename="../src/tray/TrayMenu.cpp" line="+15"/>
+        <location filename="../src/tray/TrayMenu.cpp" line="+20"/>
         <source>Free Memory Now!</source>
         <translation>Speicher jetzt freigeben!</translation>
     </message>
@@ -331,7 +544,7 @@ p, li { white-space: pre-wrap; }
         <translation>Beenden</translation>
     </message>
     <message>
-        <location filename="../src/app/MyApp.cpp" line="+86"/>
+        <location line="+13"/>
         <source>Free: </source>
         <translation>Frei: </translation>
     </message>
@@ -341,17 +554,17 @@ p, li { white-space: pre-wrap; }
         <translation>Aktiv: </translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Inactive: </source>
         <translation>Inaktiv: </translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Wired: </source>
         <translation>Fest belegt: </translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location filename="../src/app/MyApp.cpp" line="+312"/>
         <source>The login items did not answer in time.</source>
         <translation>Die Anmeldeobjekte haben nicht rechtzeitig geantwortet.</translation>
     </message>
@@ -366,7 +579,7 @@ p, li { white-space: pre-wrap; }
         <translation>Kestrova konnte nicht zu Ihren Anmeldeobjekten hinzugefügt werden.</translation>
     </message>
     <message>
-        <location filename="../src/app/Reminder.cpp" line="+17"/>
+        <location filename="../src/app/Reminder.cpp" line="+18"/>
         <source>Your inactive memory has reached %1. Do you want to free memory now?</source>
         <translation>Der inaktive Speicher hat %1 erreicht. Möchten Sie jetzt Speicher freigeben?</translation>
     </message>
@@ -374,7 +587,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>NothingFreedReason</name>
     <message>
-        <location filename="../src/freeing/NothingFreedReason.cpp" line="+10"/>
+        <location filename="../src/freeing/NothingFreedReason.cpp" line="+11"/>
         <source>Nothing: none was given back</source>
         <translation>Nichts: nichts wurde zurückgegeben</translation>
     </message>
@@ -407,7 +620,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>ProcessTableModel</name>
     <message>
-        <location filename="../src/details/ProcessTableModel.cpp" line="+198"/>
+        <location filename="../src/details/ProcessTableModel.cpp" line="+191"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -460,7 +673,7 @@ p, li { white-space: pre-wrap; }
 <context>
     <name>ToolFailure</name>
     <message>
-        <location filename="../src/freeing/ToolFailure.cpp" line="+38"/>
+        <location filename="../src/freeing/ToolFailure.cpp" line="+39"/>
         <source>The freeing tool is missing.</source>
         <translation>Das Freigabewerkzeug fehlt.</translation>
     </message>
@@ -483,6 +696,14 @@ p, li { white-space: pre-wrap; }
         <location line="+2"/>
         <source>The freeing tool&apos;s answer could not be read.</source>
         <translation>Die Antwort des Freigabewerkzeugs ließ sich nicht lesen.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowContextMenu</name>
+    <message>
+        <location filename="../src/mainwindow/WindowContextMenu.cpp" line="+11"/>
+        <source>Memory Details...</source>
+        <translation>Speicherdetails...</translation>
     </message>
 </context>
 </TS>

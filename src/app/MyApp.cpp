@@ -4,12 +4,14 @@
 #include "app/DisplayLossSave.h"
 #include "app/MainWindowFlags.h"
 #include "app/Reminder.h"
+#include "details/DetailsWindow.h"
 #include "dialogs/DialogAbout.h"
 #include "dialogs/DialogPreferences.h"
 #include "dialogs/DialogReminder.h"
 #include "instance/QuitSignalWatcher.h"
 #include "mainwindow/FramePlacement.h"
 #include "mainwindow/MainDialog.h"
+#include "mainwindow/WindowContextMenu.h"
 #include "platform/AfterFirstPicture.h"
 #include "platform/Global.h"
 #include "platform/ReadPng.h"
@@ -78,6 +80,7 @@ MyApp::~MyApp()
     delete mainDialog;
     delete dialogAbout;
     delete dialogReminder;
+    delete detailsWindow;
 }
 
 void MyApp::InitializeWidgets()
@@ -92,6 +95,12 @@ void MyApp::InitializeWidgets()
 
     mainDialog = new MainDialog;
     connect(mainDialog, &MainDialog::StatsUpdated, this, &MyApp::UpdateMenu);
+    connect(mainDialog, &MainDialog::StatsUpdated, &memoryHistory, qOverload<const StatsMap&>(&MemoryHistory::Record));
+    // The first sample was taken while the window was being built, before
+    // anyone listened.
+    memoryHistory.Record(mainDialog->Stats());
+    windowMenu = new WindowContextMenu(mainDialog);
+    connect(windowMenu, &WindowContextMenu::DetailsChosen, this, &MyApp::OnDetails);
     mainDialog->setVisible(false);
     dialogAbout = new DialogAbout;
     dialogAbout->setVisible(false);
@@ -150,8 +159,9 @@ void MyApp::InitializeTrayIcon()
             trayMenu->popup(QCursor::pos());
     });
     // Without a tray the main window is the only way to the commands.
-    trayMenu->OfferIn(mainDialog, !trayIcon->IsShown());
-    connect(trayIcon, &TrayIcon::ShownChanged, this, [this](bool shown) { trayMenu->OfferIn(mainDialog, !shown); });
+    windowMenu->OfferTrayEntries(trayMenu->actions(), !trayIcon->IsShown());
+    connect(trayIcon, &TrayIcon::ShownChanged, this,
+            [this](bool shown) { windowMenu->OfferTrayEntries(trayMenu->actions(), !shown); });
 
     if (!settings.value(SettingsKey::HideAtStartUp).toBool())
         mainDialog->setVisible(true);
@@ -211,6 +221,8 @@ void MyApp::SetStyle(int style)
     setStyleSheet(QString());
     setStyleSheet(QString::fromLatin1(sheet.readAll()));
     mainDialog->SetStyle(style);
+    if (detailsWindow)
+        detailsWindow->SetStyle(style);
 }
 
 void MyApp::OnShowMainDialog()
@@ -229,6 +241,16 @@ void MyApp::OnPreferences()
 {
     dialogPreferences->setVisible(true);
     dialogPreferences->raise();
+}
+
+void MyApp::OnDetails()
+{
+    if (!detailsWindow) {
+        detailsWindow = new DetailsWindow(&memoryHistory);
+        detailsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        detailsWindow->SetStyle(settings.value(SettingsKey::WindowStyle).toInt());
+    }
+    detailsWindow->Open(mainDialog->frameGeometry());
 }
 
 void MyApp::OnSettingChanged()

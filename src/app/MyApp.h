@@ -2,14 +2,17 @@
 #pragma once
 
 #include "app/SingleApplication.h"
+#include "details/MemoryHistory.h"
 #include "platform/JoiningThread.h"
 #include "settings/SettingsStore.h"
 #include "tray/TrayChart.h"
 
 #include <QIcon>
+#include <QPointer>
 
 #include <memory>
 
+class DetailsWindow;
 class DialogAbout;
 class DialogPreferences;
 class DialogReminder;
@@ -17,6 +20,7 @@ class MainDialog;
 class QTimer;
 class TrayIcon;
 class TrayMenu;
+class WindowContextMenu;
 namespace Global {
 struct ScriptFailure;
 }
@@ -40,6 +44,7 @@ public slots:
     void OnShowMainDialog();
     void OnFreeMemory();
     void OnPreferences();
+    void OnDetails();
     void OnSettingChanged();
     void OnDoNotRemind();
     void OnRemindRejected();
@@ -60,6 +65,11 @@ private:
     std::unique_ptr<TrayMenu> trayMenu;
     TrayChart trayChart;
     MainDialog* mainDialog = nullptr;
+    WindowContextMenu* windowMenu = nullptr;
+    MemoryHistory memoryHistory;
+    // Made when it is opened and gone once closed, so that a closed window
+    // holds no memory.
+    QPointer<DetailsWindow> detailsWindow;
     DialogPreferences* dialogPreferences = nullptr;
     DialogAbout* dialogAbout = nullptr;
     DialogReminder* dialogReminder = nullptr;

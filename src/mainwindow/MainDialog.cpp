@@ -19,6 +19,7 @@
 #include "platform/Global.h"
 #include "platform/ReadPng.h"
 #include "platform/SelectionOwnerWatch.h"
+#include "settings/SamplingInterval.h"
 #include "stats/FormatSizeString.h"
 #include "stats/PieChart.h"
 #include "stats/SaturatingSum.h"
@@ -31,14 +32,15 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
 // 5.12 MiB rounded down: what the report leaves out of the machine's total.
 constexpr qint64 UnreportedBytes = 0x51EB85;
-
-constexpr int FastInterval = 2000;
-constexpr int SlowInterval = 5000;
 
 // Past this count of recorded starts the user is asked, once, for feedback.
 constexpr qlonglong StartsBeforeFeedback = 15;
@@ -73,6 +75,8 @@ MainDialog::MainDialog(QWidget* parent)
                            ui->labelTotal})
         new SteadyFigureWidth(figure);
 
+    ExplainFigures();
+
     flow = new FreeMemoryFlow(
         this,
         [this]() -> const StatsMap& {
@@ -89,7 +93,7 @@ MainDialog::MainDialog(QWidget* parent)
 
     timerUpdate.setObjectName(QStringLiteral("timerUpdate"));
     connect(&timerUpdate, &QTimer::timeout, this, &MainDialog::OnTimeOut);
-    timerUpdate.start(FastInterval);
+    timerUpdate.start(FastSamplingMilliseconds);
     UpdateStats(true);
 
     RestoreState();
@@ -265,7 +269,7 @@ void MainDialog::UpdateStats(bool bForce)
 
 void MainDialog::SetUpdateFrequency(int n)
 {
-    timerUpdate.start(n == 0 ? FastInterval : SlowInterval);
+    timerUpdate.start(SamplingMilliseconds(n));
 }
 
 // A screen reader reads a label by its name alone: each figure's name says
@@ -284,6 +288,26 @@ void MainDialog::NameFigures()
     name(ui->labelPieChart, tr("Memory chart: free %1, inactive %2, active %3, wired %4")
                                 .arg(ui->labelFree->text(), ui->labelInactive->text(), ui->labelActive->text(),
                                      ui->labelWired->text()));
+}
+
+// What each figure holds on Linux, where the names come from another
+// system: how the memory report divides /proc/meminfo (helpers/vm_stat).
+void MainDialog::ExplainFigures()
+{
+    const QString free = tr("Memory that holds nothing at all (MemFree).");
+    const QString wired = tr("The kernel's own memory and what cannot be paged out: the rest of the total.");
+    const QString active =
+        tr("Programs' memory and recently used file cache, and what of the inactive lists cannot be given back.");
+    const QString inactive =
+        tr("Memory not used lately that freeing can give back: file cache, and programs' memory as far as swap has room.");
+    const QString used = tr("Wired, active and inactive together, page cache included: all but the free memory.");
+    for (const auto& [label, figure, text] :
+         {std::tuple{ui->label_2, ui->labelFree, free}, std::tuple{ui->label_3, ui->labelWired, wired},
+          std::tuple{ui->label_4, ui->labelActive, active}, std::tuple{ui->label_5, ui->labelInactive, inactive},
+          std::tuple{ui->label, ui->labelUsed, used}}) {
+        label->setToolTip(text);
+        figure->setToolTip(text);
+    }
 }
 
 QPixmap MainDialog::CreatePieChart() const

@@ -79,6 +79,7 @@ private:
     void ShowReturned(const QString& text, bool isReason);
     void ShowResult();
     void NameFigures();
+    void ExplainFigures();
     void FollowCompositor();
     void SetTranslucent(bool translucent);
 

@@ -43,15 +43,3 @@ void TrayMenu::ShowFigures(const StatsMap& stats)
     actionWired->setText(QCoreApplication::translate("MyApp", "Wired: ")
                          + stats.value(StatsKey::FormattedWired).toString());
 }
-
-void TrayMenu::OfferIn(QWidget* window, bool offered)
-{
-    if (offered) {
-        window->addActions(actions());
-        window->setContextMenuPolicy(Qt::ActionsContextMenu);
-    } else {
-        for (QAction* entry : actions())
-            window->removeAction(entry);
-        window->setContextMenuPolicy(Qt::DefaultContextMenu);
-    }
-}

@@ -9,9 +9,8 @@ class QAction;
 
 // The tray's menu, built here alone: the four figures, each with the colour
 // of its slice, then the program's commands. actions() hands out every
-// entry in the order shown, separators included, for a window that offers
-// them as well; while no tray shows the menu, OfferIn makes them a window's
-// context menu.
+// entry in the order shown, separators included, for the main window's
+// context menu, which offers them while no tray shows the menu.
 class TrayMenu : public QMenu
 {
     Q_OBJECT
@@ -22,8 +21,6 @@ public:
 
     // The figures of the latest sample, each after its translated prefix.
     void ShowFigures(const StatsMap& stats);
-    // Puts the entries into window's context menu, or takes them out.
-    void OfferIn(QWidget* window, bool offered);
 
 signals:
     void FigureChosen();

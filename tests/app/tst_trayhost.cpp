@@ -229,10 +229,12 @@ void TestTrayHost::iconGetsIntoTheTray()
         const QString again = AwaitEmbeddedIcon(*tray, copy);
         QVERIFY2(again.startsWith(QLatin1String("0x")), qPrintable(again));
     }
-    // With the icon in a tray the window has no menu of its own.
+    // With the icon in a tray the window's menu leaves the tray's entries to
+    // it: up from no entry is its own last and only one, not "Quit".
     QVERIFY(ClickInto(WindowId(MappedWindow(copy->processId())), RightButton));
-    QTest::qWait(500);
-    QVERIFY(!HasMenuOpen(copy->processId()));
+    QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
+    QVERIFY(TypeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowNamed(QStringLiteral("Memory Details")) != 0, StartLimitMilliseconds);
     QCOMPARE(copy->state(), QProcess::Running);
 }
 

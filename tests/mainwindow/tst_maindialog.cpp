@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +55,32 @@ public:
 private:
     QTranslator translator;
 };
+// What each figure's tool tip says, in each language.
+QString FigureToolTip(const QString& language, const QString& figure)
+{
+    static const QMap<QString, QString> english{
+        {u"labelFree"_s, u"Memory that holds nothing at all (MemFree)."_s},
+        {u"labelWired"_s, u"The kernel's own memory and what cannot be paged out: the rest of the total."_s},
+        {u"labelActive"_s,
+         u"Programs' memory and recently used file cache, and what of the inactive lists cannot be given back."_s},
+        {u"labelInactive"_s, u"Memory not used lately that freeing can give back: file cache, and programs' memory "
+                             u"as far as swap has room."_s},
+        {u"labelUsed"_s, u"Wired, active and inactive together, page cache included: all but the free memory."_s},
+    };
+    static const QMap<QString, QString> german{
+        {u"labelFree"_s, u"Speicher, der gar nichts enthält (MemFree)."_s},
+        {u"labelWired"_s,
+         u"Der eigene Speicher des Kernels und was nicht ausgelagert werden kann: der Rest des Gesamtspeichers."_s},
+        {u"labelActive"_s, u"Speicher der Programme und kürzlich benutzter Dateicache, dazu was von den inaktiven "
+                           u"Listen nicht zurückgegeben werden kann."_s},
+        {u"labelInactive"_s, u"Länger nicht benutzter Speicher, den das Freigeben zurückgeben kann: Dateicache und "
+                             u"Speicher der Programme, soweit die Auslagerung Platz hat."_s},
+        {u"labelUsed"_s,
+         u"Fest belegt, aktiv und inaktiv zusammen, Seitencache eingeschlossen: alles außer dem freien Speicher."_s},
+    };
+    return (language == QLatin1String("de_DE") ? german : english).value(figure, u"no tool tip for "_s + figure);
+}
+
 // Prints whatever report the test has put beside it.
 const QByteArray ReportInterpreter = "cat \"${0%/*}/report\" 2>/dev/null";
 
@@ -230,6 +257,8 @@ private slots:
     void figuresAreNamedForScreenReaders_data();
     void figuresAreNamedForScreenReaders();
     void namesFollowTheFigures();
+    void figuresSayWhatTheyHold_data();
+    void figuresSayWhatTheyHold();
     void nothingIsBadlyNamed_data();
     void nothingIsBadlyNamed();
     void positionOnNoScreenFallsBackToThePrimary_data();
@@ -630,11 +659,12 @@ void TestMainDialog::figuresAreNamedForScreenReaders_data()
             << QString::fromLatin1(language) << QString::fromLatin1(object) << role << name << description
             << labelledBy;
     };
-    row("en_US", "labelFree", text, u"Free: 1.03 GB"_s, {}, {u"Free:"_s});
-    row("en_US", "labelWired", text, u"Wired: 293.0 MB"_s, {}, {u"Wired:"_s});
-    row("en_US", "labelActive", text, u"Active: 1.53 GB"_s, {}, {u"Active:"_s});
-    row("en_US", "labelInactive", text, u"Inactive: 1.14 GB"_s, {}, {u"Inactive:"_s});
-    row("en_US", "labelUsed", text, u"Used: 2.96 GB"_s, {}, {u"Used:"_s});
+    // A screen reader reads a figure's tool tip as its description.
+    row("en_US", "labelFree", text, u"Free: 1.03 GB"_s, FigureToolTip(u"en_US"_s, u"labelFree"_s), {u"Free:"_s});
+    row("en_US", "labelWired", text, u"Wired: 293.0 MB"_s, FigureToolTip(u"en_US"_s, u"labelWired"_s), {u"Wired:"_s});
+    row("en_US", "labelActive", text, u"Active: 1.53 GB"_s, FigureToolTip(u"en_US"_s, u"labelActive"_s), {u"Active:"_s});
+    row("en_US", "labelInactive", text, u"Inactive: 1.14 GB"_s, FigureToolTip(u"en_US"_s, u"labelInactive"_s), {u"Inactive:"_s});
+    row("en_US", "labelUsed", text, u"Used: 2.96 GB"_s, FigureToolTip(u"en_US"_s, u"labelUsed"_s), {u"Used:"_s});
     row("en_US", "labelTotal", text, u"Total: 3.99 GB"_s, {}, {});
     row("en_US", "labelPieChart", QAccessible::Graphic,
         u"Memory chart: free 1.03 GB, inactive 1.14 GB, active 1.53 GB, wired 293.0 MB"_s, {}, {});
@@ -642,11 +672,11 @@ void TestMainDialog::figuresAreNamedForScreenReaders_data()
     row("en_US", "pushButtonGo", QAccessible::Button, u"Free Memory"_s,
         u"Asks the system to give inactive memory back"_s, {});
 
-    row("de_DE", "labelFree", text, u"Frei: 1,03 GB"_s, {}, {u"Frei:"_s});
-    row("de_DE", "labelWired", text, u"Fest belegt: 293,0 MB"_s, {}, {u"Fest belegt:"_s});
-    row("de_DE", "labelActive", text, u"Aktiv: 1,53 GB"_s, {}, {u"Aktiv:"_s});
-    row("de_DE", "labelInactive", text, u"Inaktiv: 1,14 GB"_s, {}, {u"Inaktiv:"_s});
-    row("de_DE", "labelUsed", text, u"Belegt: 2,96 GB"_s, {}, {u"Belegt:"_s});
+    row("de_DE", "labelFree", text, u"Frei: 1,03 GB"_s, FigureToolTip(u"de_DE"_s, u"labelFree"_s), {u"Frei:"_s});
+    row("de_DE", "labelWired", text, u"Fest belegt: 293,0 MB"_s, FigureToolTip(u"de_DE"_s, u"labelWired"_s), {u"Fest belegt:"_s});
+    row("de_DE", "labelActive", text, u"Aktiv: 1,53 GB"_s, FigureToolTip(u"de_DE"_s, u"labelActive"_s), {u"Aktiv:"_s});
+    row("de_DE", "labelInactive", text, u"Inaktiv: 1,14 GB"_s, FigureToolTip(u"de_DE"_s, u"labelInactive"_s), {u"Inaktiv:"_s});
+    row("de_DE", "labelUsed", text, u"Belegt: 2,96 GB"_s, FigureToolTip(u"de_DE"_s, u"labelUsed"_s), {u"Belegt:"_s});
     row("de_DE", "labelTotal", text, u"Gesamt: 3,99 GB"_s, {}, {});
     row("de_DE", "labelPieChart", QAccessible::Graphic,
         u"Speicherdiagramm: frei 1,03 GB, inaktiv 1,14 GB, aktiv 1,53 GB, fest belegt 293,0 MB"_s, {}, {});
@@ -693,6 +723,43 @@ void TestMainDialog::namesFollowTheFigures()
                  LabelText(window, "labelFree"), LabelText(window, "labelInactive"),
                  LabelText(window, "labelActive"), LabelText(window, "labelWired")));
     QVERIFY(LabelText(window, "labelFree") != u"1.03 GB"_s);
+}
+
+void TestMainDialog::figuresSayWhatTheyHold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("toolTip");
+    const QList<std::pair<const char*, const char*>> labels{{"labelFree", "label_2"}, {"labelWired", "label_3"},
+                                                             {"labelActive", "label_4"}, {"labelInactive", "label_5"},
+                                                             {"labelUsed", "label"}};
+    for (const char* language : {"en_US", "de_DE"}) {
+        for (const auto& [figure, name] : labels) {
+            QTest::addRow("%s, %s", language, figure)
+                << QString::fromLatin1(language) << QString::fromLatin1(figure) << QString::fromLatin1(name)
+                << FigureToolTip(QString::fromLatin1(language), QString::fromLatin1(figure));
+        }
+    }
+}
+
+// Each figure and the name beside it say in one line what the figure holds
+// on Linux, where the names come from another system.
+void TestMainDialog::figuresSayWhatTheyHold()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, figure);
+    QFETCH(QString, name);
+    QFETCH(QString, toolTip);
+    const InLanguage shown(language);
+    QVERIFY(shown.loaded);
+    MainDialog window;
+    const auto* figureLabel = window.findChild<QLabel*>(figure);
+    const auto* nameLabel = window.findChild<QLabel*>(name);
+    QVERIFY(figureLabel);
+    QVERIFY(nameLabel);
+    QCOMPARE(figureLabel->toolTip(), toolTip);
+    QCOMPARE(nameLabel->toolTip(), toolTip);
 }
 
 void TestMainDialog::nothingIsBadlyNamed_data()

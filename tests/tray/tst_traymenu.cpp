@@ -8,6 +8,7 @@
 #include "tray/TrayMenu.h"
 #include "dialogs/DialogAbout.h"
 #include "mainwindow/MainDialog.h"
+#include "mainwindow/WindowContextMenu.h"
 
 #include <QAction>
 #include <QLocale>
@@ -62,7 +63,7 @@ private slots:
     void statisticsEntriesShowTheMainWindow();
     void aboutShowsTheAboutDialogAlone();
     void clickOnTheIconOpensTheMenu();
-    void windowOffersTheEntriesWhileNoTrayShowsThem();
+    void windowMenuLeavesTheEntriesToTheTray();
     void sampleDrawsTheChosenChart();
     void quitEndsTheEventLoop();
 };
@@ -155,19 +156,22 @@ void TestTrayMenu::clickOnTheIconOpensTheMenu()
     ContextMenu()->hide();
 }
 
-void TestTrayMenu::windowOffersTheEntriesWhileNoTrayShowsThem()
+void TestTrayMenu::windowMenuLeavesTheEntriesToTheTray()
 {
     auto* menu = qobject_cast<TrayMenu*>(ContextMenu());
     QVERIFY(menu);
-    // Here the platform's tray is always there.
-    QCOMPARE(TopLevel<MainDialog>()->contextMenuPolicy(), Qt::DefaultContextMenu);
-    QWidget window;
-    menu->OfferIn(&window, true);
-    QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCOMPARE(window.actions(), menu->actions());
-    menu->OfferIn(&window, false);
-    QCOMPARE(window.contextMenuPolicy(), Qt::DefaultContextMenu);
-    QVERIFY(window.actions().isEmpty());
+    // Here the platform's tray is always there: the main window's own menu
+    // holds its own entry alone.
+    auto* windowMenu = TopLevel<MainDialog>()->findChild<WindowContextMenu*>();
+    QVERIFY(windowMenu);
+    QStringList shown;
+    for (const QAction* entry : windowMenu->actions()) {
+        if (entry->isVisible())
+            shown << entry->text();
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Memory Details...")});
+    for (QAction* entry : menu->actions())
+        QVERIFY2(!windowMenu->actions().contains(entry), qPrintable(entry->text()));
 }
 
 void TestTrayMenu::sampleDrawsTheChosenChart()
