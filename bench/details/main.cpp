@@ -75,8 +75,7 @@ double ChildCpu(std::vector<const char*> arguments)
         return -1;
     int status = 0;
     rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0) {
-    }
+    while (::wait4(child, &status, 0, &usage) < 0) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
@@ -176,9 +175,9 @@ int main(int argc, char** argv)
     for (int each = 0; each < Runs; ++each) {
         if (each > 0)
             std::this_thread::sleep_for(std::chrono::seconds(2));
-        const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+        const qint64 now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         steady.push_back(CpuOf([&] { ScanTopProcesses(sources, 15, remembered, now); }));
     }
     const double steadyMean = std::accumulate(steady.begin(), steady.end(), 0.0) / double(steady.size());
@@ -203,10 +202,10 @@ int main(int argc, char** argv)
                 loadBefore.constData(), LoadAverage().constData(), ::sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("The 15 listed hold %.2f GiB resident\n", double(listedResident) / double(1 << 30));
     std::printf("CPU (user + system), median of %d runs:\n", Runs);
-    std::printf("  scan of the top 15 with PSS:      %7.2f ms   to ps: %.2f (target <= %.1f)\n", withPss,
-                withPss / ps, TargetRatio);
-    std::printf("  refreshes 2 s apart, PSS remembered: median %.2f ms, mean %.2f ms   mean to ps: %.2f\n", steadyMedian,
-                steadyMean, steadyMean / ps);
+    std::printf("  scan of the top 15 with PSS:      %7.2f ms   to ps: %.2f (target <= %.1f)\n", withPss, withPss / ps,
+                TargetRatio);
+    std::printf("  refreshes 2 s apart, PSS remembered: median %.2f ms, mean %.2f ms   mean to ps: %.2f\n",
+                steadyMedian, steadyMean, steadyMean / ps);
     std::printf("  scan of the top 15 without PSS:   %7.2f ms   to ps: %.2f\n", withoutPss, withoutPss / ps);
     std::printf("  whole refresh (meminfo, pressure, vmstat, scan with PSS): %.2f ms   to ps: %.2f\n", refresh,
                 refresh / ps);

@@ -37,8 +37,8 @@ xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t parent, const
     xcb_window_t found = 0;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
         if (!viewable)
@@ -52,7 +52,8 @@ xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t parent, const
     return found;
 }
 
-struct Burst {
+struct Burst
+{
     std::vector<xcb_rectangle_t> rectangles;
 };
 
@@ -100,7 +101,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "damage_watch: no window named %s\n", title.c_str());
         return 1;
     }
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     const int width = geometry ? geometry->width : 0;
     const int height = geometry ? geometry->height : 0;
     std::free(geometry);

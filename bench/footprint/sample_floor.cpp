@@ -41,8 +41,7 @@ bool SampleOnce(const char* interpreter)
         std::perror("sample_floor: write");
     ::close(input[1]);
     char buffer[4096];
-    while (::read(output[0], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(output[0], buffer, sizeof buffer) > 0) {}
     ::close(output[0]);
     int status = 0;
     return failed == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -65,7 +64,6 @@ int main(int argc, char** argv)
         next.tv_nsec += (interval % 1000) * 1000000;
         next.tv_sec += interval / 1000 + next.tv_nsec / 1000000000;
         next.tv_nsec %= 1000000000;
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-        }
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
     }
 }

@@ -54,9 +54,9 @@ private:
     // As a panel does: the picture, read and thrown away once it has come.
     void Fetch(const QString& item)
     {
-        QDBusMessage get = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get.setArguments({ItemInterface, QStringLiteral("IconPixmap")});
         QDBusConnection::sessionBus().asyncCall(get);
         ++fetches;

@@ -42,8 +42,11 @@ StatsMap Figures(int index)
     const qlonglong inactive = (1 + index / 2000) * MiB;
     const qlonglong active = 100 * MiB;
     const qlonglong used = 5760 * MiB - free;
-    return {{StatsKey::Free, free}, {StatsKey::Inactive, inactive}, {StatsKey::Active, active},
-            {StatsKey::Wired, used - inactive - active}, {StatsKey::Used, used}};
+    return {{StatsKey::Free, free},
+            {StatsKey::Inactive, inactive},
+            {StatsKey::Active, active},
+            {StatsKey::Wired, used - inactive - active},
+            {StatsKey::Used, used}};
 }
 
 // Long enough for the tray to paint the picture, or for a host to ask for it

@@ -40,7 +40,8 @@ bool ReadMemInfoThroughShell(QObject* parent)
     return output.contains("MemTotal:");
 }
 
-struct Timing {
+struct Timing
+{
     std::vector<qint64> nanoseconds;
     bool delivered = true;
 };
@@ -61,8 +62,8 @@ double MedianMilliseconds(std::vector<qint64> nanoseconds)
     std::sort(nanoseconds.begin(), nanoseconds.end());
     const std::size_t middle = nanoseconds.size() / 2;
     const double median = nanoseconds.size() % 2 == 1
-                              ? static_cast<double>(nanoseconds[middle])
-                              : (static_cast<double>(nanoseconds[middle - 1]) + static_cast<double>(nanoseconds[middle])) / 2;
+        ? static_cast<double>(nanoseconds[middle])
+        : (static_cast<double>(nanoseconds[middle - 1]) + static_cast<double>(nanoseconds[middle])) / 2;
     return median / 1e6;
 }
 

@@ -26,10 +26,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sched.h>
@@ -116,8 +116,7 @@ void ReadFill(const std::string& path)
         Die(path + ": " + std::strerror(errno));
     std::vector<char> buffer(kMebibyte);
     ssize_t count;
-    while ((count = ::read(fd, buffer.data(), buffer.size())) > 0) {
-    }
+    while ((count = ::read(fd, buffer.data(), buffer.size())) > 0) {}
     if (count < 0)
         Die(path + ": " + std::strerror(errno));
     ::close(fd);
@@ -153,7 +152,8 @@ void TouchRates()
 
 // A process that holds anonymous memory until it is killed, so that free
 // memory stands where a busy machine's would.
-class MemoryHog {
+class MemoryHog
+{
 public:
     explicit MemoryHog(std::uint64_t bytes)
     {
@@ -193,7 +193,8 @@ private:
     pid_t pid_ = -1;
 };
 
-struct ToolRun {
+struct ToolRun
+{
     double seconds = 0;
     std::string line;
     int status = 0;
@@ -201,8 +202,7 @@ struct ToolRun {
 
 // Starts the tool copies times at once with the same count, sampling the
 // lowest MemAvailable until all have ended.
-std::vector<ToolRun> RunTools(const std::string& tool, std::uint64_t count, int copies,
-                              std::uint64_t& lowestAvailable)
+std::vector<ToolRun> RunTools(const std::string& tool, std::uint64_t count, int copies, std::uint64_t& lowestAvailable)
 {
     std::atomic<bool> running = true;
     std::atomic<std::uint64_t> lowest = ReadMemInfo().available;
@@ -245,7 +245,8 @@ std::vector<ToolRun> RunTools(const std::string& tool, std::uint64_t count, int 
     return runs;
 }
 
-struct State {
+struct State
+{
     const char* name;
     bool busy;
     int copies;
@@ -253,9 +254,11 @@ struct State {
 };
 
 // The claim's name bound without listening for as long as it lives.
-class ClaimTakingNoConnection {
+class ClaimTakingNoConnection
+{
 public:
-    ClaimTakingNoConnection() : fd_(Tarnwell::BindClaimName())
+    ClaimTakingNoConnection()
+        : fd_(Tarnwell::BindClaimName())
     {
         if (fd_ < 0)
             Die(std::string("binding the claim's name: ") + std::strerror(errno));
@@ -268,8 +271,7 @@ private:
     int fd_;
 };
 
-void FreeingRuns(const std::string& tool, const std::string& fill, const State& state, int runs,
-                 std::uint64_t floor)
+void FreeingRuns(const std::string& tool, const std::string& fill, const State& state, int runs, std::uint64_t floor)
 {
     ReadFill(fill);
     std::unique_ptr<MemoryHog> hog;

@@ -6,7 +6,9 @@
 #include <string>
 #include <unistd.h>
 
-Tarnwell::CgroupReclaimer::CgroupReclaimer(int reclaimFile) : file_(reclaimFile) {}
+Tarnwell::CgroupReclaimer::CgroupReclaimer(int reclaimFile)
+    : file_(reclaimFile)
+{}
 
 Tarnwell::CgroupReclaimer::~CgroupReclaimer()
 {

@@ -7,7 +7,8 @@ namespace Tarnwell {
 
 // Writes requests to an open memory.reclaim file, asking for file cache only
 // until the kernel turns the swappiness key down.
-class CgroupReclaimer {
+class CgroupReclaimer
+{
 public:
     explicit CgroupReclaimer(int reclaimFile);
     ~CgroupReclaimer();

@@ -29,7 +29,7 @@ std::string Unescaped(std::string_view path)
     std::string plain;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const bool escape = path[i] == '\\' && i + 3 < path.size() && path[i + 1] >= '0' && path[i + 1] <= '3'
-                            && path[i + 2] >= '0' && path[i + 2] <= '7' && path[i + 3] >= '0' && path[i + 3] <= '7';
+            && path[i + 2] >= '0' && path[i + 2] <= '7' && path[i + 3] >= '0' && path[i + 3] <= '7';
         if (escape) {
             plain += static_cast<char>((path[i + 1] - '0') * 64 + (path[i + 2] - '0') * 8 + (path[i + 3] - '0'));
             i += 3;
@@ -52,8 +52,7 @@ bool ListHas(std::string_view list, std::string_view item)
 }
 
 // Finds a mount by its file system type and super block options.
-template <typename Accept>
-std::optional<Tarnwell::CgroupMount> FindMount(std::string_view mountInfo, Accept accept)
+template <typename Accept> std::optional<Tarnwell::CgroupMount> FindMount(std::string_view mountInfo, Accept accept)
 {
     std::optional<Tarnwell::CgroupMount> found;
     HelperText::ForEachLine(mountInfo, [&](std::string_view line) {
@@ -206,7 +205,7 @@ std::vector<Tarnwell::LimitFiles> Tarnwell::MemoryLimitFiles(std::string_view mo
     // of the cgroup's tasks, the tool's among them, until it misses its
     // deadline; so that limit counts as much as memory.max.
     add(FindUnifiedMount(mountInfo), UnifiedCgroupPath(selfCgroup), {"memory.max", "memory.high"}, "memory.current");
-    add(FindControllerMount(mountInfo, "memory"), ControllerCgroupPath(selfCgroup, "memory"),
-        {"memory.limit_in_bytes"}, "memory.usage_in_bytes");
+    add(FindControllerMount(mountInfo, "memory"), ControllerCgroupPath(selfCgroup, "memory"), {"memory.limit_in_bytes"},
+        "memory.usage_in_bytes");
     return files;
 }

@@ -11,7 +11,8 @@ namespace Tarnwell {
 
 // Where a cgroup file system is mounted and which of its cgroups is the
 // mount's top.
-struct CgroupMount {
+struct CgroupMount
+{
     std::string root;
     std::string point;
 };
@@ -36,7 +37,8 @@ std::vector<std::string> CgroupFolders(const CgroupMount& mount, std::string_vie
 // anyone else's).
 std::vector<std::string> ReclaimCandidates(const CgroupMount& mount, std::string_view cgroupPath);
 
-struct LimitFiles {
+struct LimitFiles
+{
     std::string limit;
     std::string usage;
 };

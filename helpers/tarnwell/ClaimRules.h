@@ -11,7 +11,8 @@ namespace Tarnwell {
 // its name and listening on it (0: this run holds it), and where the name
 // was taken, the errno of connecting to its holder (0: connected) and the
 // holder's effective user as its socket's peer credentials give it.
-struct ClaimAttempt {
+struct ClaimAttempt
+{
     int bindError = 0;
     int connectError = 0;
     std::optional<uid_t> holder;

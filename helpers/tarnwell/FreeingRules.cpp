@@ -124,8 +124,7 @@ Tarnwell::ChunkPlan Tarnwell::NextPressureChunk(std::uint64_t target, std::uint6
     if (room.aboveCgroupFloor && *room.aboveCgroupFloor < kLeastChunkBytes)
         return {0, StopRule::CgroupLimit};
     const std::uint64_t bytes =
-        std::min({largest, left, room.aboveFloor, room.aboveCgroupFloor.value_or(largest)}) / pageSize *
-        pageSize;
+        std::min({largest, left, room.aboveFloor, room.aboveCgroupFloor.value_or(largest)}) / pageSize * pageSize;
     return {bytes, std::nullopt};
 }
 
@@ -142,8 +141,7 @@ std::string Tarnwell::ReclaimRequest(std::uint64_t bytes, bool withSwappiness)
     return std::to_string(bytes) + (withSwappiness ? " swappiness=0" : "");
 }
 
-Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness,
-                                                        std::uint64_t reclaimableLeft)
+Tarnwell::ReclaimVerdict Tarnwell::ClassifyReclaimError(int error, bool withSwappiness, std::uint64_t reclaimableLeft)
 {
     if (error == EINVAL && withSwappiness)
         return {ReclaimAction::RetryWithoutSwappiness, std::nullopt};
@@ -177,14 +175,13 @@ bool Tarnwell::ReachedWantedCache(std::uint64_t released, std::uint64_t wanted)
 
 Tarnwell::StopRules::StopRules(const Observation& start, std::uint64_t pageSize,
                                std::optional<std::uint64_t> pressureTarget, Pressing pressing)
-    : start_(start),
-      previous_(start),
-      pageSize_(pageSize),
-      target_(pressureTarget),
-      pressing_(pressing),
-      wanted_(pressureTarget ? WantedCache(*pressureTarget, RoomOf(start.memory, start.cgroup, pressing)) : 0)
-{
-}
+    : start_(start)
+    , previous_(start)
+    , pageSize_(pageSize)
+    , target_(pressureTarget)
+    , pressing_(pressing)
+    , wanted_(pressureTarget ? WantedCache(*pressureTarget, RoomOf(start.memory, start.cgroup, pressing)) : 0)
+{}
 
 std::optional<Tarnwell::StopRule> Tarnwell::StopRules::Check(const Observation& now, const ChunkReport& chunk)
 {

@@ -37,7 +37,10 @@ constexpr Microseconds kLongestClaimWait = std::chrono::seconds(10);
 // Whether the run presses as the machine's one pressure run, or beside
 // others it cannot take turns with (the claim is held by another user, or
 // by a socket that takes no connection).
-enum class Pressing { Alone, BesideOthers };
+enum class Pressing {
+    Alone,
+    BesideOthers
+};
 
 // Pressing beside others, a run raises its floors by what others may have
 // touched that its reading does not show yet: one whole chunk of a run that
@@ -47,7 +50,10 @@ enum class Pressing { Alone, BesideOthers };
 constexpr std::uint64_t kBesideChunkBytes = 16 * kMebibyte;
 constexpr std::uint64_t kBesideFloorRaise = kChunkBytes + 7 * kBesideChunkBytes;
 
-enum class Method { CgroupReclaim, MemoryPressure };
+enum class Method {
+    CgroupReclaim,
+    MemoryPressure
+};
 
 enum class StopRule {
     Floor,
@@ -64,12 +70,17 @@ enum class StopRule {
 };
 
 // Why a run does nothing at all.
-enum class Reason { NothingAsked, LittleCache, AlreadyFree };
+enum class Reason {
+    NothingAsked,
+    LittleCache,
+    AlreadyFree
+};
 
 std::string_view MethodName(Method method);
 std::string_view StopRuleName(StopRule rule);
 
-struct MethodChoice {
+struct MethodChoice
+{
     Method method = Method::MemoryPressure;
     std::string reclaimFile;
 };
@@ -90,7 +101,8 @@ std::optional<Reason> NothingToDo(std::uint64_t target, std::uint64_t pageSize, 
 std::uint64_t AvailableFloor(std::uint64_t memTotal);
 
 // The figures of the tool's memory cgroup whose limit is nearest.
-struct CgroupFigures {
+struct CgroupFigures
+{
     std::uint64_t limit = 0;
     std::uint64_t usage = 0;
     std::uint64_t reclaimable = 0;
@@ -101,7 +113,8 @@ struct CgroupFigures {
 // kernel starts to reclaim, cache the clean cache reclaim can then take.
 // The floors count a cgroup's cache as room, as the kernel reclaims it
 // before it lets the cgroup pass its limit.
-struct Room {
+struct Room
+{
     std::uint64_t free = 0;
     std::uint64_t cache = 0;
     std::uint64_t aboveFloor = 0;
@@ -120,7 +133,8 @@ std::uint64_t ReachableCache(const Room& room);
 // is free already, at most the cache in reach.
 std::uint64_t WantedCache(std::uint64_t target, const Room& room);
 
-struct ChunkPlan {
+struct ChunkPlan
+{
     std::uint64_t bytes = 0;
     std::optional<StopRule> stop;
 };
@@ -140,15 +154,20 @@ ChunkPlan NextPressureChunk(std::uint64_t target, std::uint64_t touched, const R
 // is left: the kernel takes only cache while its first pass finds 16 MiB
 // or more of it, and below that swaps out the session's memory as well;
 // a request may take half as much again as it asked for.
-std::uint64_t NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable,
-                               bool maySwap);
+std::uint64_t NextReclaimChunk(std::uint64_t target, std::uint64_t reclaimed, std::uint64_t reclaimable, bool maySwap);
 
 // "BYTES swappiness=0", or the bare count for kernels that refuse the key.
 std::string ReclaimRequest(std::uint64_t bytes, bool withSwappiness);
 
-enum class ReclaimAction { RetryWithoutSwappiness, Finish, Stop, Fail };
+enum class ReclaimAction {
+    RetryWithoutSwappiness,
+    Finish,
+    Stop,
+    Fail
+};
 
-struct ReclaimVerdict {
+struct ReclaimVerdict
+{
     ReclaimAction action = ReclaimAction::Fail;
     std::optional<StopRule> rule;
 };
@@ -174,14 +193,16 @@ Microseconds TouchBudget(Microseconds elapsed, Microseconds release);
 // all the cache the count asked for.
 bool ReachedWantedCache(std::uint64_t released, std::uint64_t wanted);
 
-struct Observation {
+struct Observation
+{
     MemInfo memory;
     VmCounters counters;
     std::optional<std::uint64_t> fullStall;
     std::optional<CgroupFigures> cgroup;
 };
 
-struct ChunkReport {
+struct ChunkReport
+{
     std::uint64_t bytes = 0;
     Microseconds time{};
     Microseconds elapsed{};
@@ -191,7 +212,8 @@ struct ChunkReport {
 
 // The checks made after every chunk: each one is a sign that the run has
 // started to hurt something, frees nothing, or will not end in time.
-class StopRules {
+class StopRules
+{
 public:
     // The rules of the pressure method (no progress, out of reach) apply
     // only when given the target it touches towards; they measure the room

@@ -31,8 +31,7 @@ std::optional<std::uint64_t> Number(std::string_view text)
 }
 
 // Fields with their values trimmed.
-template <typename Visit>
-void ForEachField(std::string_view text, char separator, Visit visit)
+template <typename Visit> void ForEachField(std::string_view text, char separator, Visit visit)
 {
     HelperText::ForEachField(text, separator,
                              [&](std::string_view name, std::string_view value) { visit(name, Trimmed(value)); });
@@ -48,7 +47,8 @@ std::optional<std::uint64_t> KibibytesToBytes(std::string_view value)
     return *kibibytes * kKibibyte;
 }
 
-struct Figure {
+struct Figure
+{
     std::string_view name;
     std::uint64_t MemInfo::*field;
     bool required;

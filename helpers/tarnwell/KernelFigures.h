@@ -9,12 +9,14 @@
 
 namespace Tarnwell {
 
-struct ParseError {
+struct ParseError
+{
     std::string message;
 };
 
 // The /proc/meminfo figures the tool steers by, in bytes.
-struct MemInfo {
+struct MemInfo
+{
     std::uint64_t total = 0;
     std::uint64_t free = 0;
     std::uint64_t available = 0;
@@ -26,7 +28,8 @@ struct MemInfo {
 };
 
 // Event counters from /proc/vmstat, in kernel pages.
-struct VmCounters {
+struct VmCounters
+{
     std::uint64_t swapOuts = 0;
     std::uint64_t oomKills = 0;
     std::uint64_t fileRefaults = 0;

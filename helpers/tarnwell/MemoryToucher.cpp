@@ -22,9 +22,9 @@ void TouchPageByPage(char* start, std::size_t size, std::size_t pageSize)
 }
 
 Tarnwell::MemoryToucher::MemoryToucher(std::size_t pageSize, std::size_t threads)
-    : pageSize_(pageSize), threads_(std::max<std::size_t>(threads, 1))
-{
-}
+    : pageSize_(pageSize)
+    , threads_(std::max<std::size_t>(threads, 1))
+{}
 
 Tarnwell::MemoryToucher::~MemoryToucher()
 {

@@ -11,7 +11,8 @@ namespace Tarnwell {
 
 // Owns the anonymous memory the tool touches to make the kernel reclaim
 // cache, and gives it all back when released or destroyed.
-class MemoryToucher {
+class MemoryToucher
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -34,7 +35,8 @@ public:
     std::uint64_t touched() const { return touched_; }
 
 private:
-    struct Mapping {
+    struct Mapping
+    {
         void* address;
         std::size_t size;
     };

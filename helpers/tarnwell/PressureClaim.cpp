@@ -19,7 +19,8 @@ using Tarnwell::PressureClaim;
 
 constexpr auto kRetryInterval = std::chrono::milliseconds(20);
 
-struct ClaimAddress {
+struct ClaimAddress
+{
     sockaddr_un address{};
     socklen_t length = 0;
 };
@@ -29,8 +30,7 @@ ClaimAddress Address()
     ClaimAddress claim;
     claim.address.sun_family = AF_UNIX;
     // The leading NUL makes the name abstract: no file, no permissions.
-    std::memcpy(claim.address.sun_path + 1, Tarnwell::kPressureClaimName.data(),
-                Tarnwell::kPressureClaimName.size());
+    std::memcpy(claim.address.sun_path + 1, Tarnwell::kPressureClaimName.data(), Tarnwell::kPressureClaimName.size());
     claim.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + Tarnwell::kPressureClaimName.size());
     return claim;
 }
@@ -99,8 +99,7 @@ ClaimAttempt Attempt(int& fd)
 bool HolderEnded(int connection, PressureClaim::Clock::time_point giveUpAt)
 {
     for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - PressureClaim::Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - PressureClaim::Clock::now()).count();
         if (left <= 0)
             return false;
         pollfd watch{connection, POLLIN, 0};

@@ -16,7 +16,8 @@ constexpr std::string_view kPressureClaimName = "kestrova-tarnwell-memory-pressu
 // set. Bound and never listening, it is a claim that takes no connection.
 int BindClaimName();
 
-class PressureClaim {
+class PressureClaim
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -36,7 +37,12 @@ public:
     int error() const { return error_; }
 
 private:
-    enum class Outcome { Held, Busy, Beside, Failed };
+    enum class Outcome {
+        Held,
+        Busy,
+        Beside,
+        Failed
+    };
 
     Outcome outcome_ = Outcome::Failed;
     int socket_ = -1;

@@ -23,8 +23,8 @@ std::string_view ReasonName(Tarnwell::Reason reason)
 std::string Tarnwell::ResultLine(std::int64_t freed, std::int64_t cacheReleased, Method method, const Ending& ending)
 {
     std::string line = "freed=" + std::to_string(std::max<std::int64_t>(freed, 0))
-                       + " cache_released=" + std::to_string(std::max<std::int64_t>(cacheReleased, 0))
-                       + " method=" + std::string(MethodName(method)) + " result=";
+        + " cache_released=" + std::to_string(std::max<std::int64_t>(cacheReleased, 0))
+        + " method=" + std::string(MethodName(method)) + " result=";
     switch (ending.kind) {
     case Ending::Complete:
         line += "complete";

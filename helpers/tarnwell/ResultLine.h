@@ -8,8 +8,14 @@
 
 namespace Tarnwell {
 
-struct Ending {
-    enum Kind { Complete, Stopped, NothingToDo, Busy };
+struct Ending
+{
+    enum Kind {
+        Complete,
+        Stopped,
+        NothingToDo,
+        Busy
+    };
     Kind kind = Complete;
     StopRule rule = StopRule::Deadline;
     Reason reason = Reason::NothingAsked;

@@ -17,7 +17,11 @@ constexpr const char* kPressurePath = "/proc/pressure/memory";
 constexpr std::size_t kFigureFileBound = 64 * 1024;
 constexpr std::size_t kTableFileBound = 4 * 1024 * 1024;
 
-enum class Read { Done, Failed, TooLong };
+enum class Read {
+    Done,
+    Failed,
+    TooLong
+};
 
 Read ReadBounded(const char* path, std::size_t bound, std::string& into)
 {
@@ -117,8 +121,7 @@ std::optional<Tarnwell::CgroupFigures> Tarnwell::ReadNearestCgroup(const std::ve
         if (nearest && room >= (nearest->limit > nearest->usage ? nearest->limit - nearest->usage : 0))
             continue;
         // A cgroup that keeps no account of its cache gets no credit for it.
-        const std::uint64_t reclaimable =
-            ParseCgroupReclaimable(ReadOrEmpty(MemoryStatPath(files.limit))).value_or(0);
+        const std::uint64_t reclaimable = ParseCgroupReclaimable(ReadOrEmpty(MemoryStatPath(files.limit))).value_or(0);
         nearest = CgroupFigures{*limit, *usage, reclaimable};
     }
     return nearest;

@@ -12,7 +12,8 @@
 
 namespace Tarnwell {
 
-struct ReadError {
+struct ReadError
+{
     std::string message;
 };
 

@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kOomScoreAdjPath = "/proc/self/oom_score_adj";
 
-struct Failure {
+struct Failure
+{
     std::string message;
 };
 
@@ -258,8 +259,8 @@ int main(int argc, char** argv)
     const std::uint64_t cacheBefore = CacheOnLists(choice, start.memory);
 
     const std::uint64_t cache = choice.method == Method::CgroupReclaim
-                                    ? CgroupReclaimable(choice.reclaimFile, start.memory)
-                                    : RoomOf(start.memory, start.cgroup).cache;
+        ? CgroupReclaimable(choice.reclaimFile, start.memory)
+        : RoomOf(start.memory, start.cgroup).cache;
     RunResult result;
     if (const std::optional<Reason> reason = NothingToDo(*target, pageSize, cache))
         result = Ending{Ending::NothingToDo, {}, *reason};
@@ -275,6 +276,5 @@ int main(int argc, char** argv)
         return Fail(error->message);
     const MemInfo& end = std::get<Observation>(after).memory;
     return Report(ResultLine(Change(freeBefore, FreeMemory(end, pageSize)),
-                             Change(CacheOnLists(choice, end), cacheBefore), choice.method,
-                             std::get<Ending>(result)));
+                             Change(CacheOnLists(choice, end), cacheBefore), choice.method, std::get<Ending>(result)));
 }

@@ -15,8 +15,8 @@ Qt::WindowFlags MainWindowFlags(bool stayOnTop, bool noTitleBar)
 void ApplyWindowFlags(QWidget* window, Qt::WindowFlags flags)
 {
     QWindow* handle = window->windowHandle();
-    const bool sameFrame = window->windowFlags().testFlag(Qt::FramelessWindowHint)
-                           == flags.testFlag(Qt::FramelessWindowHint);
+    const bool sameFrame =
+        window->windowFlags().testFlag(Qt::FramelessWindowHint) == flags.testFlag(Qt::FramelessWindowHint);
     if (window->isVisible() && handle && sameFrame) {
         Qt::WindowFlags shown = window->windowFlags();
         shown.setFlag(Qt::WindowStaysOnTopHint, flags.testFlag(Qt::WindowStaysOnTopHint));

@@ -135,7 +135,8 @@ void MyApp::InitializeWidgets()
     // Decoding every size takes longer than the window takes to reach the
     // screen; the window system is told of the icon a moment after its
     // first picture.
-    new AfterFirstPicture(mainDialog, [this] { setWindowIcon(ProgramIcon()); }, this);
+    new AfterFirstPicture(
+        mainDialog, [this] { setWindowIcon(ProgramIcon()); }, this);
 }
 
 void MyApp::InitializeTrayIcon()
@@ -261,8 +262,9 @@ void MyApp::OnSettingChanged()
     const QPoint position = mainDialog->pos();
 
     if (changed.contains(SettingsKey::NoTitleBar) || changed.contains(SettingsKey::StayOnTop))
-        ApplyWindowFlags(mainDialog, MainWindowFlags(chosen.value(SettingsKey::StayOnTop).toBool(),
-                                                     chosen.value(SettingsKey::NoTitleBar).toBool()));
+        ApplyWindowFlags(mainDialog,
+                         MainWindowFlags(chosen.value(SettingsKey::StayOnTop).toBool(),
+                                         chosen.value(SettingsKey::NoTitleBar).toBool()));
 
     if (changed.contains(SettingsKey::WindowStyle))
         SetStyle(chosen.value(SettingsKey::WindowStyle).toInt());
@@ -299,8 +301,8 @@ void MyApp::OnSettingChanged()
 void MyApp::ApplyStoredWindowChoices()
 {
     const SettingsMap shown = dialogPreferences->GetSettings();
-    mainDialog->setWindowFlags(MainWindowFlags(shown.value(SettingsKey::StayOnTop).toBool(),
-                                               shown.value(SettingsKey::NoTitleBar).toBool()));
+    mainDialog->setWindowFlags(
+        MainWindowFlags(shown.value(SettingsKey::StayOnTop).toBool(), shown.value(SettingsKey::NoTitleBar).toBool()));
     mainDialog->SetUpdateFrequency(shown.value(SettingsKey::UpdateFrequency).toInt());
 }
 
@@ -312,9 +314,9 @@ void MyApp::TellLoginItemFailed(const Global::ScriptFailure& failure)
         why = tr("The login items did not answer in time.");
     else if (failure.kind == Global::ScriptFailure::Kind::NotStarted || why.isEmpty())
         why = tr("The script interpreter could not run.");
-    auto* box = new QMessageBox(QMessageBox::Warning, applicationName(),
-                                tr("Kestrova could not be added to your login items."), QMessageBox::Ok,
-                                dialogPreferences);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, applicationName(), tr("Kestrova could not be added to your login items."),
+                        QMessageBox::Ok, dialogPreferences);
     box->setInformativeText(why);
     box->setModal(false);
     box->setAttribute(Qt::WA_DeleteOnClose);

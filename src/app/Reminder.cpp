@@ -15,7 +15,6 @@ bool ReminderDue(const SettingsMap& settings, const StatsMap& stats)
 
 QString ReminderMessage(const StatsMap& stats)
 {
-    return QCoreApplication::translate("MyApp",
-                                       "Your inactive memory has reached %1. Do you want to free memory now?")
+    return QCoreApplication::translate("MyApp", "Your inactive memory has reached %1. Do you want to free memory now?")
         .arg(stats.value(StatsKey::FormattedInactive).toString());
 }

@@ -33,7 +33,7 @@ bool Deliver(const QByteArray& address, const QByteArray& frame, const QDeadline
     if (socket < 0)
         return false;
     const bool confirmed = InstanceSocket::SendAll(socket, frame, deadline)
-                           && InstanceSocket::ReceiveByte(socket, deadline) == InstanceConnection::Acknowledgement;
+        && InstanceSocket::ReceiveByte(socket, deadline) == InstanceConnection::Acknowledgement;
     ::close(socket);
     return confirmed;
 }

@@ -29,13 +29,11 @@ std::function<DetailsSnapshot()> ReadingOf(const DetailsSources& sources)
 
 DetailsRefresher::DetailsRefresher(QObject* parent)
     : DetailsRefresher(DetailsSources(), parent)
-{
-}
+{}
 
 DetailsRefresher::DetailsRefresher(const DetailsSources& sources, QObject* parent)
     : DetailsRefresher(ReadingOf(sources), parent)
-{
-}
+{}
 
 DetailsRefresher::DetailsRefresher(std::function<DetailsSnapshot()> reading, QObject* parent)
     : QObject(parent)

@@ -154,8 +154,8 @@ void DetailsWindow::ShowAvailable(const DetailsSnapshot& snapshot)
     const MemoryMoment* sample =
         memoryHistory && !memoryHistory->Moments().IsEmpty() ? &memoryHistory->Moments().Newest() : nullptr;
     if (!sample) {
-        ui->labelAvailable->setText(tr("%1 of %2 is available to programs without swapping.")
-                                        .arg(Size(memory.available), Size(memory.total)));
+        ui->labelAvailable->setText(
+            tr("%1 of %2 is available to programs without swapping.").arg(Size(memory.available), Size(memory.total)));
         return;
     }
     const qint64 used = qint64(sample->wired + sample->active + sample->inactive);
@@ -178,8 +178,9 @@ void DetailsWindow::ShowPressure(const DetailsSnapshot& snapshot)
     ui->labelVerdict->setVisible(snapshot.pressure.has_value());
     if (const std::optional<PressureFigures>& pressure = snapshot.pressure) {
         showLine(pressure->some, ui->labelPressureSome10, ui->labelPressureSome60, ui->labelPressureSome300);
-        for (QWidget* full : {static_cast<QWidget*>(ui->labelPressureFullName), static_cast<QWidget*>(ui->labelPressureFull10),
-                              static_cast<QWidget*>(ui->labelPressureFull60), static_cast<QWidget*>(ui->labelPressureFull300)})
+        for (QWidget* full :
+             {static_cast<QWidget*>(ui->labelPressureFullName), static_cast<QWidget*>(ui->labelPressureFull10),
+              static_cast<QWidget*>(ui->labelPressureFull60), static_cast<QWidget*>(ui->labelPressureFull300)})
             full->setVisible(pressure->full.has_value());
         if (pressure->full)
             showLine(*pressure->full, ui->labelPressureFull10, ui->labelPressureFull60, ui->labelPressureFull300);
@@ -200,8 +201,9 @@ void DetailsWindow::ShowPressure(const DetailsSnapshot& snapshot)
     ui->widgetSessionFigures->setVisible(snapshot.sessionPressure.has_value());
     if (const std::optional<PressureFigures>& session = snapshot.sessionPressure) {
         showLine(session->some, ui->labelSessionSome10, ui->labelSessionSome60, ui->labelSessionSome300);
-        for (QWidget* full : {static_cast<QWidget*>(ui->labelSessionFullName), static_cast<QWidget*>(ui->labelSessionFull10),
-                              static_cast<QWidget*>(ui->labelSessionFull60), static_cast<QWidget*>(ui->labelSessionFull300)})
+        for (QWidget* full :
+             {static_cast<QWidget*>(ui->labelSessionFullName), static_cast<QWidget*>(ui->labelSessionFull10),
+              static_cast<QWidget*>(ui->labelSessionFull60), static_cast<QWidget*>(ui->labelSessionFull300)})
             full->setVisible(session->full.has_value());
         if (session->full)
             showLine(*session->full, ui->labelSessionFull10, ui->labelSessionFull60, ui->labelSessionFull300);
@@ -216,20 +218,21 @@ void DetailsWindow::ShowSwap(const DetailsSnapshot& snapshot)
     else if (!hasSwap)
         ui->labelSwap->setText(tr("No swap"));
     else
-        ui->labelSwap->setText(tr("Total %1, used %2, free %3.")
-                                   .arg(Size(snapshot.memory->swapTotal),
-                                        Size(std::max<qint64>(0, snapshot.memory->swapTotal - snapshot.memory->swapFree)),
-                                        Size(snapshot.memory->swapFree)));
+        ui->labelSwap->setText(
+            tr("Total %1, used %2, free %3.")
+                .arg(Size(snapshot.memory->swapTotal),
+                     Size(std::max<qint64>(0, snapshot.memory->swapTotal - snapshot.memory->swapFree)),
+                     Size(snapshot.memory->swapFree)));
 
     ui->labelSwapRate->setVisible(hasSwap && snapshot.swapCounters);
     if (hasSwap && snapshot.swapCounters) {
-        const std::optional<SwapRates> rates =
-            earlierCounters ? SwapRate(*earlierCounters, earlierMsecs, *snapshot.swapCounters, snapshot.steadyMsecs)
-                            : std::nullopt;
+        const std::optional<SwapRates> rates = earlierCounters
+            ? SwapRate(*earlierCounters, earlierMsecs, *snapshot.swapCounters, snapshot.steadyMsecs)
+            : std::nullopt;
         if (rates)
-            ui->labelSwapRate->setText(tr("Swapped in: %1 per second; out: %2 per second.")
-                                           .arg(Size(qint64(rates->bytesInPerSecond)),
-                                                Size(qint64(rates->bytesOutPerSecond))));
+            ui->labelSwapRate->setText(
+                tr("Swapped in: %1 per second; out: %2 per second.")
+                    .arg(Size(qint64(rates->bytesInPerSecond)), Size(qint64(rates->bytesOutPerSecond))));
         else if (!earlierCounters)
             ui->labelSwapRate->setText(tr("Swapped in and out per second: measuring..."));
     }

@@ -165,8 +165,8 @@ void HistoryChart::PaintPressure(QPainter& painter) const
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    for (const auto& [colour, width] : {std::pair{palette().color(QPalette::Base), 4.0},
-                                        std::pair{palette().color(QPalette::Text), 2.0}}) {
+    for (const auto& [colour, width] :
+         {std::pair{palette().color(QPalette::Base), 4.0}, std::pair{palette().color(QPalette::Text), 2.0}}) {
         painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (const QPolygonF& run : runs) {
             if (run.size() == 1)
@@ -212,7 +212,8 @@ void HistoryChart::PaintAxes(QPainter& painter) const
 
 std::optional<int> HistoryChart::MomentNear(qreal x) const
 {
-    if (!history || history->Moments().IsEmpty() || !PlotArea().adjusted(-1, 0, 1, 0).contains(x, PlotArea().center().y()))
+    if (!history || history->Moments().IsEmpty()
+        || !PlotArea().adjusted(-1, 0, 1, 0).contains(x, PlotArea().center().y()))
         return std::nullopt;
     const MomentRing<MemoryMoment>& moments = history->Moments();
     std::optional<int> nearest;
@@ -252,11 +253,11 @@ QString HistoryChart::FiguresAt(qreal x) const
     if (!index)
         return QString();
     const MemoryMoment& moment = history->Moments().At(*index);
-    const auto size = [](quint64 bytes) { return FormatSizeString(qint64(std::min<quint64>(bytes, quint64(std::numeric_limits<qint64>::max())))); };
-    QStringList lines{Ago(Now() - moment.steadyMsecs),
-                      tr("Free: %1").arg(size(moment.free)),
-                      tr("Inactive: %1").arg(size(moment.inactive)),
-                      tr("Active: %1").arg(size(moment.active)),
+    const auto size = [](quint64 bytes) {
+        return FormatSizeString(qint64(std::min<quint64>(bytes, quint64(std::numeric_limits<qint64>::max()))));
+    };
+    QStringList lines{Ago(Now() - moment.steadyMsecs), tr("Free: %1").arg(size(moment.free)),
+                      tr("Inactive: %1").arg(size(moment.inactive)), tr("Active: %1").arg(size(moment.active)),
                       tr("Wired: %1").arg(size(moment.wired))};
     if (const std::optional<double> some = PressureNear(moment.steadyMsecs))
         lines << tr("Pressure (some, 10 s): %1 %").arg(*some, 0, 'f', 1);

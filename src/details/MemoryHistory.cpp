@@ -15,8 +15,7 @@ quint64 Bytes(const StatsMap& stats, const QString& key)
 
 MemoryHistory::MemoryHistory(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void MemoryHistory::Record(const StatsMap& stats)
 {

@@ -10,8 +10,7 @@
 // The moments of the last ten minutes, each a struct with a steadyMsecs
 // field, in a ring of fixed size: it takes the same memory from the first
 // moment to the last, however long the program runs.
-template<typename Moment>
-class MomentRing
+template <typename Moment> class MomentRing
 {
 public:
     static constexpr qint64 SpanMsecs = 10 * 60 * 1000;

@@ -6,8 +6,7 @@
 // What the pressure figures mean for the user: none, some (programs wait
 // for memory now and then) or heavy (the machine is slowed down by lack of
 // memory).
-enum class PressureVerdict
-{
+enum class PressureVerdict {
     None,
     Some,
     Heavy,

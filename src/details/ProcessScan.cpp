@@ -188,8 +188,7 @@ std::optional<ProcessEntry> ReadProcess(const QByteArray& root, const Candidate&
 
 bool MoreResident(const Candidate& left, const Candidate& right)
 {
-    return left.residentPages != right.residentPages ? left.residentPages > right.residentPages
-                                                     : left.pid < right.pid;
+    return left.residentPages != right.residentPages ? left.residentPages > right.residentPages : left.pid < right.pid;
 }
 
 QList<ProcessEntry> ScanTop(const QByteArray& root, int count, PssReading pssReading)

@@ -9,8 +9,7 @@
 
 // Whether a scan reads each process's PSS, which costs the kernel a walk
 // over the process's memory map.
-enum class PssReading
-{
+enum class PssReading {
     Read,
     Skip,
 };

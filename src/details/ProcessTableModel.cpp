@@ -56,8 +56,7 @@ bool Before(const ProcessEntry& left, const ProcessEntry& right, int column, Qt:
 
 ProcessTableModel::ProcessTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void ProcessTableModel::SetProcesses(const QList<ProcessEntry>& processes)
 {

@@ -14,8 +14,7 @@ class ProcessTableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column
-    {
+    enum Column {
         Name,
         Pid,
         Resident,

@@ -63,8 +63,8 @@ std::optional<quint64> ProportionalSizes::ReadAnew(ProcessEntry& entry, qint64 n
     if (qSubOverflow(walkBudget, Signed(entry.resident), &walkBudget))
         walkBudget = std::numeric_limits<qint64>::min();
     const Reading fresh{entry.pid, entry.resident, *proportional, nowMsecs};
-    const auto reading = std::find_if(readings.begin(), readings.end(),
-                                      [&entry](const Reading& each) { return each.pid == entry.pid; });
+    const auto reading =
+        std::find_if(readings.begin(), readings.end(), [&entry](const Reading& each) { return each.pid == entry.pid; });
     if (reading == readings.end())
         readings.push_back(fresh);
     else
@@ -76,9 +76,9 @@ void ProportionalSizes::ForgetUnlisted(const QList<ProcessEntry>& entries)
 {
     readings.erase(std::remove_if(readings.begin(), readings.end(),
                                   [&entries](const Reading& each) {
-                                      return std::none_of(entries.begin(), entries.end(), [&each](const ProcessEntry& entry) {
-                                          return entry.pid == each.pid;
-                                      });
+                                      return std::none_of(
+                                          entries.begin(), entries.end(),
+                                          [&each](const ProcessEntry& entry) { return entry.pid == each.pid; });
                                   }),
                    readings.end());
 }

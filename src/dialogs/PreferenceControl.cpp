@@ -13,8 +13,7 @@ PreferenceControl::PreferenceControl(std::function<void(const QVariant&)> showVa
     : show(std::move(showValue))
     , read(std::move(readValue))
     , connectChanges(std::move(connectTo))
-{
-}
+{}
 
 PreferenceControl PreferenceControl::CheckBox(QCheckBox* box)
 {
@@ -51,8 +50,7 @@ PreferenceControl PreferenceControl::TwoItemComboBox(QComboBox* items)
 
 PreferenceControl PreferenceControl::SpinBox(QDoubleSpinBox* box)
 {
-    return {[box](const QVariant& value) { box->setValue(value.toDouble()); },
-            [box] { return QVariant(box->value()); },
+    return {[box](const QVariant& value) { box->setValue(value.toDouble()); }, [box] { return QVariant(box->value()); },
             [box](QObject* receiver, const std::function<void()>& changed) {
                 QObject::connect(box, &QDoubleSpinBox::valueChanged, receiver, changed);
             }};

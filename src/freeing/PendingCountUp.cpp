@@ -12,7 +12,8 @@ PendingCountUp::PendingCountUp(const QString& counterKey, QWidget* window)
     , key(counterKey)
     , before(QSettings().value(counterKey, 0).toLongLong())
 {
-    new AfterFirstPicture(window, [this] { Write(); }, this);
+    new AfterFirstPicture(
+        window, [this] { Write(); }, this);
 }
 
 PendingCountUp::~PendingCountUp()

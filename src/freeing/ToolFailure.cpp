@@ -7,8 +7,7 @@
 ToolFailure::ToolFailure(Kind kind, int code)
     : failureKind(kind)
     , failureCode(code)
-{
-}
+{}
 
 std::optional<ToolFailure> ToolFailure::Of(const QProcess& tool)
 {

@@ -15,7 +15,13 @@ class ToolFailure
     Q_DECLARE_TR_FUNCTIONS(ToolFailure)
 
 public:
-    enum class Kind { Missing, NotStartable, ExitStatus, Killed, Unreadable };
+    enum class Kind {
+        Missing,
+        NotStartable,
+        ExitStatus,
+        Killed,
+        Unreadable
+    };
 
     // Queued signals carry a copy made from a default one.
     ToolFailure() = default;

@@ -66,8 +66,7 @@ void KillToolGroup(int handle, qint64 group)
 
 WorkerThread::WorkerThread(QObject* parent)
     : QThread(parent)
-{
-}
+{}
 
 WorkerThread::~WorkerThread()
 {

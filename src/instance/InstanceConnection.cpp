@@ -64,9 +64,8 @@ void InstanceConnection::ReadAvailable()
 {
     // Never more than one frame: whatever follows it is no later start's.
     const qsizetype had = buffer.size();
-    const qsizetype wanted = (had < HeaderBytes ? HeaderBytes
-                                                : HeaderBytes + qFromBigEndian<quint32>(buffer.constData()))
-                             - had;
+    const qsizetype wanted =
+        (had < HeaderBytes ? HeaderBytes : HeaderBytes + qFromBigEndian<quint32>(buffer.constData())) - had;
     buffer.resize(had + wanted);
     ssize_t got = 0;
     do

@@ -35,7 +35,9 @@ constexpr int DeafNameRetryMilliseconds = 25;
 // directory (not a link), owned by us, closed to group and others.
 bool IsPrivateDirectory(const QByteArray& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
         && (info.st_mode & 077) == 0;
 }

@@ -29,7 +29,11 @@ public:
     struct Place;
 
 private:
-    enum class Outcome { Claimed, TakenByOwnCopy, Unusable };
+    enum class Outcome {
+        Claimed,
+        TakenByOwnCopy,
+        Unusable
+    };
 
     Outcome Claim(const Place& place);
     Outcome ClaimDirectory(const Place& place);

@@ -53,8 +53,7 @@ bool AwaitReady(int socket, short events, const QDeadlineTimer& deadline)
 
 // A non-blocking socket at address that step has bound or connected, or -1
 // with errno set.
-template<typename Step>
-int SocketAt(const QByteArray& address, Step step)
+template <typename Step> int SocketAt(const QByteArray& address, Step step)
 {
     sockaddr_un socketAddress;
     socklen_t length = 0;
@@ -65,8 +64,7 @@ int SocketAt(const QByteArray& address, Step step)
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0)
         return -1;
-    return step(socket, reinterpret_cast<const sockaddr*>(&socketAddress), length) ? socket
-                                                                                 : CloseKeepingError(socket);
+    return step(socket, reinterpret_cast<const sockaddr*>(&socketAddress), length) ? socket : CloseKeepingError(socket);
 }
 
 }

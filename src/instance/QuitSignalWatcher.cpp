@@ -23,7 +23,9 @@ QuitSignalWatcher::QuitSignalWatcher(QObject* parent)
     notifier = new QSocketNotifier(requestPair[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &QuitSignalWatcher::OnRequest);
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = &QuitSignalWatcher::OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

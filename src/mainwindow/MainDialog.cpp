@@ -71,8 +71,8 @@ MainDialog::MainDialog(QWidget* parent)
     ui->labelPieChart->setFixedSize(PieChartSize, PieChartSize);
     // A figure whose text changes width would move its neighbours and
     // resize the window on every other sample.
-    for (QLabel* figure : {ui->labelFree, ui->labelWired, ui->labelActive, ui->labelInactive, ui->labelUsed,
-                           ui->labelTotal})
+    for (QLabel* figure :
+         {ui->labelFree, ui->labelWired, ui->labelActive, ui->labelInactive, ui->labelUsed, ui->labelTotal})
         new SteadyFigureWidth(figure);
 
     ExplainFigures();
@@ -285,9 +285,9 @@ void MainDialog::NameFigures()
                                         std::pair{ui->label_5, ui->labelInactive}, std::pair{ui->label, ui->labelUsed}})
         name(figure, label->text() + QLatin1Char(' ') + figure->text());
     name(ui->labelTotal, tr("Total: %1").arg(ui->labelTotal->text()));
-    name(ui->labelPieChart, tr("Memory chart: free %1, inactive %2, active %3, wired %4")
-                                .arg(ui->labelFree->text(), ui->labelInactive->text(), ui->labelActive->text(),
-                                     ui->labelWired->text()));
+    name(ui->labelPieChart,
+         tr("Memory chart: free %1, inactive %2, active %3, wired %4")
+             .arg(ui->labelFree->text(), ui->labelInactive->text(), ui->labelActive->text(), ui->labelWired->text()));
 }
 
 // What each figure holds on Linux, where the names come from another
@@ -298,8 +298,8 @@ void MainDialog::ExplainFigures()
     const QString wired = tr("The kernel's own memory and what cannot be paged out: the rest of the total.");
     const QString active =
         tr("Programs' memory and recently used file cache, and what of the inactive lists cannot be given back.");
-    const QString inactive =
-        tr("Memory not used lately that freeing can give back: file cache, and programs' memory as far as swap has room.");
+    const QString inactive = tr(
+        "Memory not used lately that freeing can give back: file cache, and programs' memory as far as swap has room.");
     const QString used = tr("Wired, active and inactive together, page cache included: all but the free memory.");
     for (const auto& [label, figure, text] :
          {std::tuple{ui->label_2, ui->labelFree, free}, std::tuple{ui->label_3, ui->labelWired, wired},
@@ -382,7 +382,8 @@ void MainDialog::ShowOutcome(const RunOutcome& outcome)
     // run's end, its count among it, until the user closed it. The result
     // stays shown behind it.
     if (const std::optional<ToolFailure> failure = outcome.failure)
-        QMetaObject::invokeMethod(this, [this, reason = *failure] { ShowFailure(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason = *failure] { ShowFailure(reason); }, Qt::QueuedConnection);
 }
 
 void MainDialog::ShowFailure(const ToolFailure& failure)

@@ -5,8 +5,7 @@
 
 JoiningThread::JoiningThread(std::function<void()> task)
     : thread(std::move(task))
-{
-}
+{}
 
 JoiningThread::~JoiningThread()
 {

@@ -43,12 +43,12 @@ QString ReasonFrom(const QByteArray& standardError)
 }
 
 QString Global::RunAppleScript(const QString& script, QObject* parent, bool wait, int limitMilliseconds,
-                              qsizetype outputLimit)
+                               qsizetype outputLimit)
 {
     // Unread, output would pile up in a pipe until the interpreter blocks.
     auto* process = new ScriptProcess(parent);
-    const bool started = StartInterpreter(
-        process, script, wait ? ScriptProcess::Channel::StandardOutput : ScriptProcess::Channel::None);
+    const bool started =
+        StartInterpreter(process, script, wait ? ScriptProcess::Channel::StandardOutput : ScriptProcess::Channel::None);
     if (!wait) {
         process->LetRunOn();
         return QString();

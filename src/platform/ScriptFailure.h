@@ -8,7 +8,11 @@ namespace Global {
 // Why a script did not end well.
 struct ScriptFailure
 {
-    enum class Kind { NotStarted, TimedOut, Refused };
+    enum class Kind {
+        NotStarted,
+        TimedOut,
+        Refused
+    };
     Kind kind = Kind::Refused;
     // For a refusal, the interpreter's one line about it, when it gave one.
     QString reason;

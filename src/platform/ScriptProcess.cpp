@@ -108,8 +108,7 @@ int MillisecondsLeft(QDeadlineTimer deadline)
 
 ScriptProcess::ScriptProcess(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ScriptProcess::~ScriptProcess()
 {
@@ -121,8 +120,7 @@ ScriptProcess::~ScriptProcess()
     CloseIfOpen(processFd);
 }
 
-bool ScriptProcess::Start(const QString& program, const QStringList& arguments, const QByteArray& input,
-                          Channel read)
+bool ScriptProcess::Start(const QString& program, const QStringList& arguments, const QByteArray& input, Channel read)
 {
     int inputFd = InputFile(input);
     int pipeFds[2] = {-1, -1};
@@ -274,7 +272,7 @@ bool ScriptProcess::Reap()
 {
     if (bReaped || pid <= 0)
         return true;
-    siginfo_t info {};
+    siginfo_t info{};
     int result;
     do
         result = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG);

@@ -21,7 +21,11 @@ class ScriptProcess : public QObject
     Q_OBJECT
 
 public:
-    enum class Channel { None, StandardOutput, StandardError };
+    enum class Channel {
+        None,
+        StandardOutput,
+        StandardError
+    };
 
     explicit ScriptProcess(QObject* parent);
     ~ScriptProcess() override;

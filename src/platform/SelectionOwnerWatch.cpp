@@ -12,11 +12,9 @@
 
 namespace {
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-template <typename Reply>
-ReplyPointer<Reply> Owned(Reply* reply)
+template <typename Reply> ReplyPointer<Reply> Owned(Reply* reply)
 {
     return ReplyPointer<Reply>(reply, &std::free);
 }
@@ -59,8 +57,8 @@ xcb_atom_t SelectionOf(xcb_connection_t* connection, const QByteArray& prefix)
 
 bool HasOwner(xcb_connection_t* connection, xcb_atom_t selection)
 {
-    const auto owner = Owned(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    const auto owner =
+        Owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
@@ -125,8 +123,8 @@ bool SelectionOwnerWatch::nativeEventFilter(const QByteArray& eventType, void* m
     const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
     if (notify->selection != selection)
         return false;
-    const bool ownedNow = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
-                          && notify->owner != XCB_WINDOW_NONE;
+    const bool ownedNow =
+        notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->owner != XCB_WINDOW_NONE;
     if (ownedNow != bOwned) {
         bOwned = ownedNow;
         emit Changed();

@@ -6,18 +6,16 @@
 
 namespace {
 
-const QString AddScript = QStringLiteral(
-    "tell application \"System Events\"\n"
-    "    make login item at end with properties {path:\"%1\", kind:application}\n"
-    "end tell\n");
+const QString AddScript = QStringLiteral("tell application \"System Events\"\n"
+                                         "    make login item at end with properties {path:\"%1\", kind:application}\n"
+                                         "end tell\n");
 
-const QString RemoveScript = QStringLiteral(
-    "tell application \"System Events\"\n"
-    "    get the name of every login item\n"
-    "    if login item \"%1\" exists then\n"
-    "        delete login item \"%1\"\n"
-    "    end if\n"
-    "end tell\n");
+const QString RemoveScript = QStringLiteral("tell application \"System Events\"\n"
+                                            "    get the name of every login item\n"
+                                            "    if login item \"%1\" exists then\n"
+                                            "        delete login item \"%1\"\n"
+                                            "    end if\n"
+                                            "end tell\n");
 
 QString AsStringContent(QString text)
 {
@@ -40,7 +38,7 @@ QString LoginItemName()
 
 std::optional<Global::ScriptFailure> Global::SetAutoLaunch(bool on)
 {
-    const QString script = on ? AddScript.arg(AsStringContent(BundlePath()))
-                              : RemoveScript.arg(AsStringContent(LoginItemName()));
+    const QString script =
+        on ? AddScript.arg(AsStringContent(BundlePath())) : RemoveScript.arg(AsStringContent(LoginItemName()));
     return RunAppleScriptToEnd(script, QCoreApplication::instance());
 }

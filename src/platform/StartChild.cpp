@@ -19,7 +19,8 @@ namespace {
 // it interrupts every other core this process ran on.
 constexpr std::size_t ChildStackBytes = 16 * 1024;
 
-struct ChildPlan {
+struct ChildPlan
+{
     const char* program;
     char* const* arguments;
     char* const* environment;
@@ -39,7 +40,7 @@ void CloseAboveStandardChannels()
 {
     if (::close_range(STDERR_FILENO + 1, ~0U, 0) == 0)
         return;
-    rlimit limit {};
+    rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         limit.rlim_cur = 65536;
     for (rlim_t fd = STDERR_FILENO + 1; fd < limit.rlim_cur; ++fd)
@@ -95,8 +96,8 @@ std::optional<StartedChild> StartChild(const char* program, char* const argument
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     alignas(16) unsigned char stack[ChildStackBytes];
     int processFd = -1;
-    const pid_t pid = ::clone(RunChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &plan,
-                              &processFd);
+    const pid_t pid =
+        ::clone(RunChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &plan, &processFd);
     const int cloneError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) {
@@ -105,8 +106,7 @@ std::optional<StartedChild> StartChild(const char* program, char* const argument
     }
     if (plan.error != 0) {
         // The child has ended without running the program.
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         ::close(processFd);
         errno = plan.error;
         return std::nullopt;

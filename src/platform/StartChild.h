@@ -5,7 +5,8 @@
 #include <sys/types.h>
 
 // A child running its program, and the descriptor that tells of its end.
-struct StartedChild {
+struct StartedChild
+{
     pid_t pid;
     int processFd;
 };

@@ -6,16 +6,11 @@
 const std::vector<PreferenceRow>& PreferenceTable()
 {
     static const std::vector<PreferenceRow> table{
-        {SettingsKey::AutoLaunch, QMetaType::Bool, false},
-        {SettingsKey::StayOnTop, QMetaType::Bool, true},
-        {SettingsKey::AutoHide, QMetaType::Bool, false},
-        {SettingsKey::HideAtStartUp, QMetaType::Bool, false},
-        {SettingsKey::WindowStyle, QMetaType::Int, 0},
-        {SettingsKey::PieChartIcon, QMetaType::Bool, true},
-        {SettingsKey::Remind, QMetaType::Bool, false},
-        {SettingsKey::RemindThreshold, QMetaType::Double, 1.0},
-        {SettingsKey::NoTitleBar, QMetaType::Bool, false},
-        {SettingsKey::UpdateFrequency, QMetaType::Int, 0},
+        {SettingsKey::AutoLaunch, QMetaType::Bool, false},     {SettingsKey::StayOnTop, QMetaType::Bool, true},
+        {SettingsKey::AutoHide, QMetaType::Bool, false},       {SettingsKey::HideAtStartUp, QMetaType::Bool, false},
+        {SettingsKey::WindowStyle, QMetaType::Int, 0},         {SettingsKey::PieChartIcon, QMetaType::Bool, true},
+        {SettingsKey::Remind, QMetaType::Bool, false},         {SettingsKey::RemindThreshold, QMetaType::Double, 1.0},
+        {SettingsKey::NoTitleBar, QMetaType::Bool, false},     {SettingsKey::UpdateFrequency, QMetaType::Int, 0},
         {SettingsKey::MonoColor, QMetaType::Bool, QVariant()},
     };
     return table;

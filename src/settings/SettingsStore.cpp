@@ -16,11 +16,17 @@ namespace {
 
 constexpr int LockPatienceMilliseconds = 250;
 
-enum class Found { Nothing, PlainFile, Other };
+enum class Found {
+    Nothing,
+    PlainFile,
+    Other
+};
 
 Found WhatIsAt(const QString& path, bool followLink)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const QByteArray name = QFile::encodeName(path);
     if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
         return errno == ENOENT ? Found::Nothing : Found::Other;
@@ -73,8 +79,8 @@ void SettingsStore::Save(const SettingsMap& settings)
 QString SettingsStore::FilePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .absoluteFilePath(QCoreApplication::organizationName() + QLatin1Char('/')
-                          + QCoreApplication::applicationName() + QStringLiteral(".conf"));
+        .absoluteFilePath(QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+                          + QStringLiteral(".conf"));
 }
 
 void SettingsStore::StoreNowhereUnlessUsable()

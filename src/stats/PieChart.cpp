@@ -40,7 +40,8 @@ QList<int> PieSliceSpans(const StatsMap& stats)
         taken += spans.last();
     }
     // Only garbled figures take more than an int can hold.
-    spans << int(std::clamp<qint64>(PieFullCircle - taken, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    spans << int(
+        std::clamp<qint64>(PieFullCircle - taken, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return spans;
 }
 

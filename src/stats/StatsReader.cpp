@@ -11,7 +11,8 @@ namespace {
 constexpr int PageShift = 12; // pages of 4096 bytes, whatever the report says
 constexpr qlonglong MostPages = std::numeric_limits<qint64>::max() >> PageShift;
 
-struct Figure {
+struct Figure
+{
     bool present = false;
     bool malformed = false;
     qlonglong bytes = 0;
@@ -24,8 +25,9 @@ bool IsCount(const QString& text)
     const QStringView digits = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))
         ? QStringView(text).mid(1)
         : QStringView(text);
-    return !digits.isEmpty()
-        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 // Finds the count that follows lineKey up to the next "." and turns it into
@@ -38,9 +40,7 @@ Figure ReadFigure(const QString& report, QLatin1StringView lineKey)
     const qsizetype numberAt = keyAt + lineKey.size();
     const qsizetype dotAt = report.indexOf(QLatin1Char('.'), keyAt);
     const qsizetype numberEnd = dotAt < 0 ? report.size() : dotAt;
-    const QString number = numberEnd > numberAt
-        ? report.mid(numberAt, numberEnd - numberAt).trimmed()
-        : QString();
+    const QString number = numberEnd > numberAt ? report.mid(numberAt, numberEnd - numberAt).trimmed() : QString();
     bool isNumber = false;
     const qlonglong pages = number.toLongLong(&isNumber);
     if (!isNumber)
@@ -78,7 +78,6 @@ void ReadStats(const QString& report, StatsMap& stats)
     // report has given yet; such an entry holds no value and reads as 0.
     if (!stats.contains(StatsKey::Free))
         stats.insert(StatsKey::Free, QVariant());
-    stats[StatsKey::Used] = SaturatingSum({stats[StatsKey::Inactive].toLongLong(),
-                                           stats[StatsKey::Active].toLongLong(),
+    stats[StatsKey::Used] = SaturatingSum({stats[StatsKey::Inactive].toLongLong(), stats[StatsKey::Active].toLongLong(),
                                            stats[StatsKey::Wired].toLongLong()});
 }

@@ -24,8 +24,7 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent)
         Settle(false);
         return;
     }
-    connect(&serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            &StatusNotifierHostWatch::OnOwnerChanged);
+    connect(&serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &StatusNotifierHostWatch::OnOwnerChanged);
     // Whoever owns the name later sends these; the bus routes them by name.
     bus.connect(WatcherService, WatcherPath, WatcherInterface, QStringLiteral("StatusNotifierHostRegistered"), this,
                 SLOT(OnHostRegistered()));
@@ -59,9 +58,8 @@ void StatusNotifierHostWatch::OnHostUnregistered()
 
 void StatusNotifierHostWatch::Ask(bool newOwner)
 {
-    QDBusMessage question = QDBusMessage::createMethodCall(WatcherService, WatcherPath,
-                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     question.setArguments({WatcherInterface, QStringLiteral("IsStatusNotifierHostRegistered")});
     auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(question), this);
     call->setProperty("question", questions);

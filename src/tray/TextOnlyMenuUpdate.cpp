@@ -19,8 +19,7 @@ class MarkerEngine : public QIconEngine
 public:
     explicit MarkerEngine(const QIcon& shown)
         : picture(shown)
-    {
-    }
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {

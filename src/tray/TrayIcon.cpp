@@ -91,7 +91,7 @@ void TrayIcon::Follow()
             Create(Kind::XEmbed);
     }
     const bool nowShown = kind == Kind::StatusNotifier ? statusNotifierHost->IsThere()
-                          : kind == Kind::XEmbed       ? xembedTray->IsOwned()
+        : kind == Kind::XEmbed                         ? xembedTray->IsOwned()
                                                        : false;
     if (nowShown != bShown) {
         bShown = nowShown;

@@ -42,7 +42,12 @@ signals:
     void ShownChanged(bool shown);
 
 private:
-    enum class Kind { None, StatusNotifier, XEmbed, Platform };
+    enum class Kind {
+        None,
+        StatusNotifier,
+        XEmbed,
+        Platform
+    };
 
     void Follow();
     void OnHostAppeared();

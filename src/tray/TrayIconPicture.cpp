@@ -23,8 +23,7 @@ QPixmap TransparentPixmap(int size)
 
 // A transparent square picture, painted antialiased and without a pen, in
 // the square 1 pixel inside its edge.
-template <typename Paint>
-QPixmap Chart(int size, Paint paint)
+template <typename Paint> QPixmap Chart(int size, Paint paint)
 {
     QPixmap chart = TransparentPixmap(size);
     {

@@ -35,7 +35,8 @@ QAction* TrayMenu::AddEntry(const QString& text, void (TrayMenu::*chosen)(), QOb
 
 void TrayMenu::ShowFigures(const StatsMap& stats)
 {
-    actionFree->setText(QCoreApplication::translate("MyApp", "Free: ") + stats.value(StatsKey::FormattedFree).toString());
+    actionFree->setText(QCoreApplication::translate("MyApp", "Free: ")
+                        + stats.value(StatsKey::FormattedFree).toString());
     actionActive->setText(QCoreApplication::translate("MyApp", "Active: ")
                           + stats.value(StatsKey::FormattedActive).toString());
     actionInactive->setText(QCoreApplication::translate("MyApp", "Inactive: ")

@@ -10,8 +10,7 @@
 TrayPictureEngine::TrayPictureEngine(const QPixmap& shown, const QPixmap& highlightedForm)
     : picture(shown)
     , highlighted(highlightedForm)
-{
-}
+{}
 
 void TrayPictureEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State)
 {

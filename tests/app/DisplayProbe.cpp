@@ -62,7 +62,8 @@ QStringList OnScreenWindows(qint64 processId)
 {
     QStringList windows = MappedWindows(processId, {QStringLiteral("-root"), QStringLiteral("-tree")});
     if (!windows.isEmpty()) {
-        for (const QString& icon : MappedWindows(processId, {QStringLiteral("-name"), TrayPanelName, QStringLiteral("-tree")}))
+        for (const QString& icon :
+             MappedWindows(processId, {QStringLiteral("-name"), TrayPanelName, QStringLiteral("-tree")}))
             windows.removeAll(icon);
     }
     return windows;
@@ -77,15 +78,16 @@ quint64 MappedWindow(qint64 processId)
 quint64 WindowNamed(const QString& title)
 {
     static const QRegularExpression id(QStringLiteral("Window id: (0x[0-9a-f]+)"));
-    const QRegularExpressionMatch match = id.match(
-        QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title})));
+    const QRegularExpressionMatch match =
+        id.match(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title})));
     return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
 QList<int> FrameExtents(quint64 window)
 {
-    const QString answer = QString::fromLocal8Bit(ToolOutput(
-        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const QString answer = QString::fromLocal8Bit(
+        ToolOutput(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
     const qsizetype equals = answer.indexOf(QLatin1Char('='));
     QList<int> widths;
     if (equals < 0)
@@ -118,8 +120,7 @@ QRect WindowBox(const QStringList& arguments)
         box.match(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), arguments)));
     if (!match.hasMatch())
         return {};
-    return {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-            match.captured(4).toInt()};
+    return {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt()};
 }
 
 quint64 WindowProperty(const QStringList& arguments)
@@ -136,9 +137,8 @@ QRect FrameGeometry(quint64 window)
 {
     const QRect client = WindowBox({QStringLiteral("-id"), QString::number(window)});
     const QList<int> extents = FrameExtents(window);
-    return extents.size() == 4 && client.isValid()
-               ? client.adjusted(-extents[0], -extents[2], extents[1], extents[3])
-               : client;
+    return extents.size() == 4 && client.isValid() ? client.adjusted(-extents[0], -extents[2], extents[1], extents[3])
+                                                   : client;
 }
 
 QPoint FramePosition(quint64 window)
@@ -197,9 +197,9 @@ bool MapWatch::Start()
 {
     // Substructure events of the root report every top-level window's map;
     // property events let the probes below show how far the record goes.
-    monitor.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"),
-                                          QStringLiteral("substructure"), QStringLiteral("-event"),
-                                          QStringLiteral("property")});
+    monitor.start(QStringLiteral("xev"),
+                  {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure"),
+                   QStringLiteral("-event"), QStringLiteral("property")});
     if (!monitor.waitForStarted(ToolLimitMilliseconds))
         return false;
     // xev listens only some time after it started; probes are sent until
@@ -227,8 +227,9 @@ bool MapWatch::Probe(int milliseconds)
     // The server reports events in order, so once the monitor has printed
     // this property change it has printed every map made before it.
     const QString atom = QLatin1String(ProbePrefix) + QString::number(++probes);
-    ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), atom, QStringLiteral("8s"),
-                                         QStringLiteral("-set"), atom, QStringLiteral("1")});
+    ToolOutput(QStringLiteral("xprop"),
+               {QStringLiteral("-root"), QStringLiteral("-f"), atom, QStringLiteral("8s"), QStringLiteral("-set"), atom,
+                QStringLiteral("1")});
     const QByteArray seen = '(' + atom.toLatin1() + ')';
     const QDeadlineTimer deadline(milliseconds);
     for (;;) {

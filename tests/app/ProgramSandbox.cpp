@@ -40,7 +40,8 @@ ProgramSandbox::ProgramSandbox()
     if (!authority.isEmpty() && QFile::copy(authority, Path(QStringLiteral("Xauthority"))))
         QFile::setPermissions(Path(QStringLiteral("Xauthority")), QFile::ReadOwner | QFile::WriteOwner);
 
-    const QString bundle = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
+    const QString bundle =
+        QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).absolutePath() + QStringLiteral("/../..");
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QDir(bundle).absolutePath(), Path()});
     program = Path(QStringLiteral("Kestrova.app/Contents/MacOS/Kestrova"));
 }
@@ -105,12 +106,11 @@ QString ProgramSandbox::ResourcesFolder() const
 QStringList ProgramSandbox::InPrivateWorld() const
 {
     // The X server's folder is bound in before /tmp is covered.
-    const QString script = QStringLiteral(
-        "mount --rbind /tmp/.X11-unix \"$0/.X11-unix\" && mount --rbind \"$0\" /tmp"
-        " && mount --rbind \"$1\" /run/user && shift && exec \"$@\"");
+    const QString script = QStringLiteral("mount --rbind /tmp/.X11-unix \"$0/.X11-unix\" && mount --rbind \"$0\" /tmp"
+                                          " && mount --rbind \"$1\" /run/user && shift && exec \"$@\"");
     return QStringList{QStringLiteral("unshare")} + PrivateWorldNamespace
-           + QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, WorldTmp(),
-                         WorldRunUser()};
+        + QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                      WorldTmp(),           WorldRunUser()};
 }
 
 QString ProgramSandbox::PrivateWorldUnavailable()
@@ -167,9 +167,9 @@ QString EndOf(QProcess* copy)
     if (copy->error() == QProcess::FailedToStart)
         return QStringLiteral("failed to start: ") + copy->errorString();
     // After a crash Qt reports the signal as the exit code.
-    QString outcome = (copy->exitStatus() == QProcess::CrashExit ? QStringLiteral("killed by signal %1")
-                                                                  : QStringLiteral("exit %1"))
-                          .arg(copy->exitCode());
+    QString outcome =
+        (copy->exitStatus() == QProcess::CrashExit ? QStringLiteral("killed by signal %1") : QStringLiteral("exit %1"))
+            .arg(copy->exitCode());
     const QByteArray output = copy->readAllStandardOutput() + copy->readAllStandardError();
     if (!output.isEmpty())
         outcome += QStringLiteral(", wrote: ") + QString::fromLocal8Bit(output);

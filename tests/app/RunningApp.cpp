@@ -26,7 +26,8 @@ bool InstallRecordingInterpreter(const QByteArray& report)
         && InstallFakeProgram(QStringLiteral("osascript"),
                               "here=$(dirname \"$0\")\n"
                               "script=$(cat)\n"
-                              "printf '%s\\n" + RecordSeparator + "\\n' \"$script\" >> \"$here/" + RecordName.toLatin1()
+                              "printf '%s\\n"
+                                  + RecordSeparator + "\\n' \"$script\" >> \"$here/" + RecordName.toLatin1()
                                   + "\"\n"
                                     "case \"$script\" in *vm_stat*) cat \"$here/report.txt\";; esac");
 }

@@ -11,8 +11,7 @@
 class QObject;
 
 // The program's one top-level window of type T, or null.
-template<typename T>
-T* TopLevel()
+template <typename T> T* TopLevel()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<T*>(widget))

@@ -17,7 +17,8 @@ constexpr int ToolLimitMilliseconds = 10000;
 bool PanelShown()
 {
     bool succeeded = false;
-    const QByteArray info = ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), TrayPanelName}, &succeeded);
+    const QByteArray info =
+        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-name"), TrayPanelName}, &succeeded);
     return succeeded && info.contains("Map State: IsViewable");
 }
 
@@ -31,9 +32,9 @@ TrayHost::~TrayHost()
 bool TrayHost::Start(const QString& tint, int height)
 {
     trayer.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    QStringList arguments{QStringLiteral("--edge"),      QStringLiteral("top"),   QStringLiteral("--align"),
-                          QStringLiteral("right"),       QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                          QStringLiteral("--width"),     QStringLiteral("120")};
+    QStringList arguments{QStringLiteral("--edge"),  QStringLiteral("top"),         QStringLiteral("--align"),
+                          QStringLiteral("right"),   QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                          QStringLiteral("--width"), QStringLiteral("120")};
     // Fully tinted, the transparent panel shows nothing of the root window.
     if (!tint.isEmpty())
         arguments << QStringLiteral("--transparent") << QStringLiteral("true") << QStringLiteral("--alpha")
@@ -88,7 +89,8 @@ bool HasMenuOpen(qint64 processId)
 {
     // Of the copy's windows only pop-ups pass by the window manager.
     for (const QString& window : MappedWindows(processId, {QStringLiteral("-root"), QStringLiteral("-children")})) {
-        if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains("Override Redirect State: yes"))
+        if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+                .contains("Override Redirect State: yes"))
             return true;
     }
     return false;
@@ -96,17 +98,20 @@ bool HasMenuOpen(qint64 processId)
 
 bool ClickInto(const QString& window, int button)
 {
-    static const QRegularExpression figure(QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
+    static const QRegularExpression figure(
+        QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height):\\s+(-?\\d+)"));
     QMap<QString, int> geometry;
-    for (const QRegularExpressionMatch& match : figure.globalMatch(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}))))
+    for (const QRegularExpressionMatch& match : figure.globalMatch(
+             QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}))))
         geometry[match.captured(1)] = match.captured(2).toInt();
     if (geometry.size() != 4)
         return false;
     const int x = geometry[QStringLiteral("Absolute upper-left X")] + geometry[QStringLiteral("Width")] / 2;
     const int y = geometry[QStringLiteral("Absolute upper-left Y")] + geometry[QStringLiteral("Height")] / 2;
     bool succeeded = false;
-    ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                           QStringLiteral("click"), QString::number(button)},
+    ToolOutput(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                QString::number(button)},
                &succeeded);
     return succeeded;
 }

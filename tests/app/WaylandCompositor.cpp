@@ -32,8 +32,9 @@ bool WaylandCompositor::Start(const QString& runtimeDir)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     weston.setProcessEnvironment(environment);
     weston.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    weston.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
-                                            QStringLiteral("--socket=") + SocketName(), QStringLiteral("--idle-time=0")});
+    weston.start(QStringLiteral("weston"),
+                 {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + SocketName(),
+                  QStringLiteral("--idle-time=0")});
     if (!weston.waitForStarted(StartLimitMilliseconds))
         return false;
     const QDeadlineTimer deadline(StartLimitMilliseconds);

@@ -21,8 +21,9 @@ bool ManagedByOpenbox()
     const qsizetype hash = answer.indexOf('#');
     if (hash < 0)
         return false;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromLatin1(answer.mid(hash + 1).trimmed()),
-                                          QStringLiteral("_NET_WM_NAME")});
+    xprop.start(
+        QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QString::fromLatin1(answer.mid(hash + 1).trimmed()), QStringLiteral("_NET_WM_NAME")});
     xprop.waitForFinished(StartLimitMilliseconds);
     return xprop.readAllStandardOutput().contains("\"Openbox\"");
 }
@@ -43,9 +44,9 @@ bool WindowManager::Start()
     // the last one said there; the server also hands a window id out again.
     // A later window could so be called active, or a new openbox found
     // running, before this one has said so.
-    ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
-                                         QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("-remove"),
-                                         QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    ToolOutput(QStringLiteral("xprop"),
+               {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_ACTIVE_WINDOW"),
+                QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     openbox.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!openbox.waitForStarted(StartLimitMilliseconds))
@@ -63,8 +64,9 @@ bool WindowManager::Start()
 OtherWindow::OtherWindow(const QString& title)
 {
     xmessage.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
-                                                QStringLiteral("+60+60"), QStringLiteral("another program")});
+    xmessage.start(QStringLiteral("xmessage"),
+                   {QStringLiteral("-title"), title, QStringLiteral("-geometry"), QStringLiteral("+60+60"),
+                    QStringLiteral("another program")});
     const QDeadlineTimer deadline(StartLimitMilliseconds);
     while (!(id = WindowNamed(title)) && !deadline.hasExpired())
         QTest::qWait(50);

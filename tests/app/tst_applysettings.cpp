@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeResource.h"
 #include "RunningApp.h"
+#include "VmStatReport.h"
 #include "app/MainWindowFlags.h"
 #include "app/MyApp.h"
-#include "settings/SettingsKeys.h"
-#include "tray/TrayIconPicture.h"
-#include "FakeResource.h"
-#include "VmStatReport.h"
 #include "dialogs/DialogPreferences.h"
 #include "freeing/RunCounterKeys.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/MainWindowKeys.h"
+#include "settings/SettingsKeys.h"
+#include "tray/TrayIconPicture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,8 +38,7 @@ QString ResourceText(const QString& path)
                                           : QStringLiteral("<no resource %1>").arg(path);
 }
 
-template<typename T>
-T* Control(const char* name)
+template <typename T> T* Control(const char* name)
 {
     return TopLevel<DialogPreferences>()->findChild<T*>(QLatin1String(name));
 }
@@ -142,9 +141,10 @@ void TestApplySettings::initTestCase()
     QSettings().clear();
     // The runs here are about what follows them, not the warning before.
     QSettings().setValue(MainWindowKey::NoWarning, true);
-    QSettings().setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::UpdateFrequency, 1},
-                                                          {SettingsKey::NoTitleBar, true},
-                                                          {SettingsKey::StayOnTop, false}});
+    QSettings().setValue(SettingsKey::Stored,
+                         QVariantMap{{SettingsKey::UpdateFrequency, 1},
+                                     {SettingsKey::NoTitleBar, true},
+                                     {SettingsKey::StayOnTop, false}});
     qobject_cast<MyApp*>(qApp)->InitializeWidgets();
     QVERIFY(TopLevel<MainDialog>());
     QVERIFY(TopLevel<DialogPreferences>());
@@ -311,8 +311,9 @@ void TestApplySettings::everyChangeSetsTheLoginItem()
 
     const QStringList scripts = RecordedScripts().mid(before);
     QCOMPARE(scripts.size(), 2);
-    QVERIFY2(scripts.first().contains(autoLaunch ? QLatin1String("make login item") : QLatin1String("delete login item")),
-             qPrintable(scripts.first()));
+    QVERIFY2(
+        scripts.first().contains(autoLaunch ? QLatin1String("make login item") : QLatin1String("delete login item")),
+        qPrintable(scripts.first()));
     QCOMPARE(scripts.last(), Sample);
 }
 
@@ -323,7 +324,8 @@ void TestApplySettings::refusedLoginItemIsUntickedWithItsReason()
                                "case \"$(cat)\" in *'make login item'*)\n"
                                "  echo \"0:115: execution error: The login item cannot be made: the path holds '='. "
                                "(-10000)\" >&2; exit 1;;\n"
-                               "*vm_stat*) " + PrintVmStatReport(QStringLiteral("worked-example")) + ";;\nesac"));
+                               "*vm_stat*) "
+                                   + PrintVmStatReport(QStringLiteral("worked-example")) + ";;\nesac"));
     QVERIFY(SetBox("checkBoxAutoLaunch", true));
     QVERIFY(InstallRecordingInterpreter(VmStatReport(QStringLiteral("worked-example"))));
 

@@ -37,8 +37,8 @@ void TestDisplay::outlivesItsLastClient()
     const QString name = QStringLiteral("_KESTROVA_TEST_KEPT_%1").arg(QCoreApplication::applicationPid());
     bool set = false;
     ToolOutput(QStringLiteral("xprop"),
-               {QStringLiteral("-root"), QStringLiteral("-f"), name, QStringLiteral("8s"), QStringLiteral("-set"),
-                name, QStringLiteral("kept")},
+               {QStringLiteral("-root"), QStringLiteral("-f"), name, QStringLiteral("8s"), QStringLiteral("-set"), name,
+                QStringLiteral("kept")},
                &set);
     QVERIFY(set);
     QTest::qWait(HangUpMilliseconds);

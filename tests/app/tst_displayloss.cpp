@@ -105,8 +105,8 @@ private:
 
 void TestDisplayLoss::initTestCase()
 {
-    for (const QString& tool : {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
-                                QStringLiteral("weston")})
+    for (const QString& tool :
+         {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xwininfo"), QStringLiteral("weston")})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(QStringLiteral("needs ") + tool));
     sharedDisplay = qgetenv("DISPLAY");
 }

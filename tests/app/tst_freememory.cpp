@@ -18,7 +18,6 @@
 
 namespace {
 
-
 qlonglong EndedRuns()
 {
     return QSettings().value(RunCounterKey::ExecCount, 0).toLongLong();
@@ -74,7 +73,8 @@ void TestFreeMemory::commandShowsTheWindowAndFrees()
 void TestFreeMemory::commandDuringARunLeavesItAlone()
 {
     QFile::remove(arguments);
-    QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"), "echo \"$1\" >> '" + arguments.toUtf8() + "'; exec sleep 60"));
+    QVERIFY(
+        InstallFakeProgram(QStringLiteral("tarnwell"), "echo \"$1\" >> '" + arguments.toUtf8() + "'; exec sleep 60"));
     TopLevel<MainDialog>()->hide();
 
     app->OnFreeMemory();

@@ -39,10 +39,10 @@ bool InstallInterpreter(const ProgramSandbox& sandbox, const QByteArray& onSampl
     QFile::rename(path, sandbox.ResourcesFolder() + QLatin1Char('/') + OurInterpreter);
     QFile::remove(path);
     QFile file(path);
-    const QByteArray body = "#!/bin/sh\nhere=$(dirname \"$0\")\ncase \"$(cat)\" in\n*vm_stat*) " + onSample
-                            + ";;\n*) " + onLoginItem + ";;\nesac\n";
+    const QByteArray body = "#!/bin/sh\nhere=$(dirname \"$0\")\ncase \"$(cat)\" in\n*vm_stat*) " + onSample + ";;\n*) "
+        + onLoginItem + ";;\nesac\n";
     return file.open(QIODevice::WriteOnly) && file.write(body) == body.size()
-           && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Every process the interpreters wrote down.

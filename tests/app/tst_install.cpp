@@ -17,7 +17,8 @@ const QString Bundle = QStringLiteral("lib/kestrova/Kestrova.app");
 const QString BundleProgram = Bundle + QStringLiteral("/Contents/MacOS/Kestrova");
 const QString Entry = QStringLiteral("share/applications/" KESTROVA_DESKTOP_ID ".desktop");
 
-struct Finished {
+struct Finished
+{
     int exitCode = -1;
     QByteArray output;
 };
@@ -81,9 +82,9 @@ void TestInstall::initTestCase()
              "needs desktop-file-validate (desktop-file-utils)");
     QVERIFY(root.isValid());
     prefix = root.filePath(QStringLiteral("pre fix $HOME"));
-    const Finished install = Run(QStringLiteral(KESTROVA_CMAKE_COMMAND),
-                                 {QStringLiteral("--install"), QStringLiteral(KESTROVA_BUILD_DIR),
-                                  QStringLiteral("--prefix"), prefix});
+    const Finished install =
+        Run(QStringLiteral(KESTROVA_CMAKE_COMMAND),
+            {QStringLiteral("--install"), QStringLiteral(KESTROVA_BUILD_DIR), QStringLiteral("--prefix"), prefix});
     QVERIFY2(install.exitCode == 0, install.output.constData());
 }
 
@@ -123,8 +124,7 @@ void TestInstall::desktopEntryIsValidAndStartsTheLink()
     QVERIFY2(validation.exitCode == 0 && validation.output.isEmpty(), validation.output.constData());
 
     const QList<QByteArray> lines = EntryLines(Installed(Entry));
-    QVERIFY(lines.contains("Exec=\"" + Installed(QStringLiteral("bin/kestrova")).toUtf8().replace("$", "\\\\$")
-                           + '"'));
+    QVERIFY(lines.contains("Exec=\"" + Installed(QStringLiteral("bin/kestrova")).toUtf8().replace("$", "\\\\$") + '"'));
     QVERIFY(lines.contains("Icon=" KESTROVA_DESKTOP_ID));
     const QFileInfo link(Installed(QStringLiteral("bin/kestrova")));
     QVERIFY(link.isSymLink());
@@ -135,9 +135,9 @@ void TestInstall::desktopEntryIsValidAndStartsTheLink()
 // fetched here.
 void TestInstall::metainfoIsValid()
 {
-    const Finished validation =
-        Run(QStringLiteral("appstreamcli"),
-            {QStringLiteral("validate"), QStringLiteral("--no-net"), Installed(QStringLiteral("share/metainfo/" KESTROVA_DESKTOP_ID ".metainfo.xml"))});
+    const Finished validation = Run(QStringLiteral("appstreamcli"),
+                                    {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                     Installed(QStringLiteral("share/metainfo/" KESTROVA_DESKTOP_ID ".metainfo.xml"))});
     QVERIFY2(validation.exitCode == 0, validation.output.constData());
 }
 

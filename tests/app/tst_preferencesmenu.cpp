@@ -47,13 +47,14 @@ void TestPreferencesMenu::menuOpensThePreferencesAndAChangeIsKept()
                              StartLimitMilliseconds);
 
     // The keyboard starts on "Classic"; the arrow moves the choice on to the dark style.
-    QVERIFY(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                                          QString::number(preferences)})
+    QVERIFY(QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(preferences)})
             == 0);
     QVERIFY(TypeKeys({QStringLiteral("Right")}));
     ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
     QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
-    const QVariantMap stored = QSettings(sandbox.SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap();
+    const QVariantMap stored =
+        QSettings(sandbox.SettingsPath(), QSettings::IniFormat).value(SettingsKey::Stored).toMap();
     QCOMPARE(stored.value(SettingsKey::WindowStyle), QVariant(1));
 }
 

@@ -54,8 +54,7 @@ DialogReminder* Reminder()
     return TopLevel<DialogReminder>();
 }
 
-template<typename T>
-T* Preference(const char* name)
+template <typename T> T* Preference(const char* name)
 {
     return TopLevel<DialogPreferences>()->findChild<T*>(QLatin1String(name));
 }
@@ -226,7 +225,7 @@ void TestReminder::silentWhileAWindowIsVisible()
 {
     QFETCH(QString, windowClass);
     QWidget* window = windowClass == QLatin1String("MainDialog") ? static_cast<QWidget*>(TopLevel<MainDialog>())
-                                                                  : TopLevel<DialogPreferences>();
+                                                                 : TopLevel<DialogPreferences>();
     window->setVisible(true);
     Sample(Inactive(8 * GiB));
     QVERIFY(!Reminder()->isVisible());

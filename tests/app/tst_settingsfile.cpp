@@ -23,19 +23,12 @@ namespace {
 QString DefaultsMismatch(const QString& settingsPath)
 {
     static const std::pair<QString, QVariant> defaults[] = {
-        {SettingsKey::AutoLaunch, false},
-        {SettingsKey::StayOnTop, true},
-        {SettingsKey::AutoHide, false},
-        {SettingsKey::HideAtStartUp, false},
-        {SettingsKey::WindowStyle, 0},
-        {SettingsKey::PieChartIcon, true},
-        {SettingsKey::Remind, false},
-        {SettingsKey::RemindThreshold, 1.0},
-        {SettingsKey::NoTitleBar, false},
+        {SettingsKey::AutoLaunch, false},    {SettingsKey::StayOnTop, true},      {SettingsKey::AutoHide, false},
+        {SettingsKey::HideAtStartUp, false}, {SettingsKey::WindowStyle, 0},       {SettingsKey::PieChartIcon, true},
+        {SettingsKey::Remind, false},        {SettingsKey::RemindThreshold, 1.0}, {SettingsKey::NoTitleBar, false},
         {SettingsKey::UpdateFrequency, 0},
     };
-    const QVariantMap stored =
-        QSettings(settingsPath, QSettings::IniFormat).value(SettingsKey::Stored).toMap();
+    const QVariantMap stored = QSettings(settingsPath, QSettings::IniFormat).value(SettingsKey::Stored).toMap();
     QString mismatch;
     for (const auto& [key, expected] : defaults) {
         const QVariant actual = stored.value(key);
@@ -127,9 +120,9 @@ void TestSettingsFile::unusableFileStartsWithDefaults_data()
     QTest::newRow("garbage text") << QByteArrayLiteral("\0\xff\xfe not settings ]]]\n[[\n==\n=@Variant(\x01\n") << false
                                   << false;
     // A map that claims ten entries and breaks off inside the first key.
-    QTest::newRow("damaged variant")
-        << QByteArrayLiteral("[Application]\nSettings=@Variant(\\0\\0\\0\\b\\0\\0\\0\\n\\0\\0\\0\\x10\\0\\x41)\n")
-        << false << false;
+    QTest::newRow("damaged variant") << QByteArrayLiteral(
+        "[Application]\nSettings=@Variant(\\0\\0\\0\\b\\0\\0\\0\\n\\0\\0\\0\\x10\\0\\x41)\n")
+                                     << false << false;
     QTest::newRow("directory in its place") << QByteArray() << true << false;
     QTest::newRow("read-only file") << QByteArrayLiteral("[Application]\nStartCount=41\n") << false << true;
 }
@@ -179,14 +172,21 @@ void TestSettingsFile::notAPlainFileIsLeftAlone_data()
     // LinkableDevice), or "held" for a lock that a live process holds.
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("lock");
-    QTest::newRow("pipe") << "pipe" << "";
-    QTest::newRow("link to a device") << "->device" << "";
-    QTest::newRow("link to a pipe") << "->pipe" << "";
-    QTest::newRow("dangling link") << "->nothing" << "";
-    QTest::newRow("folder as the lock") << "file" << "folder";
-    QTest::newRow("held lock") << "file" << "held";
+    QTest::newRow("pipe") << "pipe"
+                          << "";
+    QTest::newRow("link to a device") << "->device"
+                                      << "";
+    QTest::newRow("link to a pipe") << "->pipe"
+                                    << "";
+    QTest::newRow("dangling link") << "->nothing"
+                                   << "";
+    QTest::newRow("folder as the lock") << "file"
+                                        << "folder";
+    QTest::newRow("held lock") << "file"
+                               << "held";
     // The organisation's file beside the folder is read as well.
-    QTest::newRow("pipe as the organisation's file") << "organisation pipe" << "";
+    QTest::newRow("pipe as the organisation's file") << "organisation pipe"
+                                                     << "";
 }
 
 // Each starts at once with the defaults, says nothing, and writes nothing.
@@ -197,11 +197,11 @@ void TestSettingsFile::notAPlainFileIsLeftAlone()
     const QString path = sandbox->SettingsPath();
     const QString folder = QFileInfo(path).path();
     QVERIFY(QDir().mkpath(folder));
-    const QString target = settings == QLatin1String("->device")   ? LinkableDevice(*sandbox)
-                           : settings.startsWith(QLatin1String("->")) ? sandbox->Path(settings.mid(2))
-                           : settings.startsWith(QLatin1String("organisation"))
-                               ? sandbox->ConfigHome() + QStringLiteral("/Brindlecove.conf")
-                               : path;
+    const QString target = settings == QLatin1String("->device") ? LinkableDevice(*sandbox)
+        : settings.startsWith(QLatin1String("->"))               ? sandbox->Path(settings.mid(2))
+        : settings.startsWith(QLatin1String("organisation"))
+        ? sandbox->ConfigHome() + QStringLiteral("/Brindlecove.conf")
+        : path;
     QVERIFY(!target.isEmpty());
     const QByteArray targetName = QFile::encodeName(target);
     if (settings.endsWith(QLatin1String("pipe")))
@@ -238,7 +238,9 @@ void TestSettingsFile::notAPlainFileIsLeftAlone()
     if (settings.startsWith(QLatin1String("->")))
         QVERIFY(QFileInfo(path).isSymLink());
     if (settings.endsWith(QLatin1String("device"))) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(targetName.constData(), &info), 0);
         QVERIFY(S_ISCHR(info.st_mode));
     }
@@ -251,7 +253,8 @@ void TestSettingsFile::linkToAPlainFileIsFollowed()
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     const QString kept = sandbox->Path(QStringLiteral("dotfiles/Kestrova.conf"));
     QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
-    QSettings(kept, QSettings::IniFormat).setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::HideAtStartUp, true}});
+    QSettings(kept, QSettings::IniFormat)
+        .setValue(SettingsKey::Stored, QVariantMap{{SettingsKey::HideAtStartUp, true}});
     QVERIFY(QFile::link(kept, path));
 
     QProcess* copy = sandbox->Start();

@@ -130,8 +130,8 @@ bool IsBusName(const QString& item)
 bool IsTheFullMenu(const QStringList& labels)
 {
     return labels.size() == 11 && labels.first().startsWith(QLatin1String("Free: "))
-           && labels.mid(4) == QStringList{"---", "Free Memory Now!", "---", "Kestrova Preferences...",
-                                           "About Kestrova", "---", "Quit"};
+        && labels.mid(4)
+        == QStringList{"---", "Free Memory Now!", "---", "Kestrova Preferences...", "About Kestrova", "---", "Quit"};
 }
 
 // A click on the item opens the menu, as on the XEmbed tray.
@@ -234,7 +234,7 @@ public:
         QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
         running = connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
                                             QDBusConnection::ExportAllContents)
-                  && connection.registerService(WatcherService);
+            && connection.registerService(WatcherService);
     }
     // Claims the name a while before it answers on it, as some watchers
     // do: what items say to it meanwhile is lost. Then its host registers.
@@ -245,8 +245,9 @@ public:
         QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
         running = connection.registerService(WatcherService);
         QTest::qWait(answerAfterMilliseconds);
-        running = running && connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                                                       QDBusConnection::ExportAllContents);
+        running = running
+            && connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
+                                         QDBusConnection::ExportAllContents);
         if (withHost)
             RegisterHost();
     }

@@ -16,8 +16,8 @@ namespace {
 
 // The first run's preferences, each with the type it is stored as.
 const std::pair<QString, QVariant> FirstRun[] = {
-    {SettingsKey::AutoHide, false},      {SettingsKey::AutoLaunch, false},   {SettingsKey::StayOnTop, true},
-    {SettingsKey::WindowStyle, 0},       {SettingsKey::PieChartIcon, true},  {SettingsKey::MonoColor, false},
+    {SettingsKey::AutoHide, false},      {SettingsKey::AutoLaunch, false},    {SettingsKey::StayOnTop, true},
+    {SettingsKey::WindowStyle, 0},       {SettingsKey::PieChartIcon, true},   {SettingsKey::MonoColor, false},
     {SettingsKey::Remind, false},        {SettingsKey::RemindThreshold, 1.0}, {SettingsKey::NoTitleBar, false},
     {SettingsKey::HideAtStartUp, false}, {SettingsKey::UpdateFrequency, 0},
 };
@@ -65,8 +65,9 @@ QString Quit(QProcess* copy)
 bool PressKeys(quint64 window, const QStringList& keys)
 {
     return QProcess::execute(QStringLiteral("xdotool"),
-                             QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
-                                         QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
+                             QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                         QString::number(window), QStringLiteral("key"), QStringLiteral("--delay"),
+                                         QStringLiteral("100")}
                                  + keys)
         == 0;
 }
@@ -101,7 +102,8 @@ void TestStoredPreferences::storedBackAsShown_data()
     const QVariantMap defaults = FirstRunMap();
     QTest::newRow("first run") << QVariantMap() << defaults;
     QTest::newRow("without MonoColor") << With(defaults, SettingsKey::MonoColor, QVariant()) << defaults;
-    QTest::newRow("style 2") << With(defaults, SettingsKey::WindowStyle, 2) << With(defaults, SettingsKey::WindowStyle, 1);
+    QTest::newRow("style 2") << With(defaults, SettingsKey::WindowStyle, 2)
+                             << With(defaults, SettingsKey::WindowStyle, 1);
     QTest::newRow("frequency 7") << With(defaults, SettingsKey::UpdateFrequency, 7)
                                  << With(defaults, SettingsKey::UpdateFrequency, 1);
     QTest::newRow("threshold 150") << With(defaults, SettingsKey::RemindThreshold, 150)
@@ -148,7 +150,8 @@ void TestStoredPreferences::reminderAnswerAtStartUp()
     QFile::remove(interpreter);
     QFile fake(interpreter);
     QVERIFY(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/sh\ncase \"$(cat)\" in *vm_stat*) " + PrintVmStatReport(QStringLiteral("much-inactive")) + ";; esac\n");
+    fake.write("#!/bin/sh\ncase \"$(cat)\" in *vm_stat*) " + PrintVmStatReport(QStringLiteral("much-inactive"))
+               + ";; esac\n");
     fake.close();
     QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QVariantMap reminding = {

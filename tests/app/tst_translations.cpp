@@ -12,10 +12,12 @@ namespace {
 
 QString BundleResources()
 {
-    return QDir(QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources")).absolutePath();
+    return QDir(QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources"))
+        .absolutePath();
 }
 
-struct Message {
+struct Message
+{
     QString context;
     QString source;
     QString translation;
@@ -76,11 +78,18 @@ void TestTranslations::ourTexts_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("german");
 
-    QTest::newRow("button") << "MainDialog" << "Free Memory" << "Speicher freigeben";
-    QTest::newRow("unit pattern") << "MainDialog" << "%1 bytes" << "%1 Byte";
-    QTest::newRow("menu prefix keeps its blank") << "MyApp" << "Free: " << "Frei: ";
-    QTest::newRow("literal ampersand stays escaped")
-        << "DialogPreferences" << "Dark && Translucent" << "Dunkel && durchscheinend";
+    QTest::newRow("button") << "MainDialog"
+                            << "Free Memory"
+                            << "Speicher freigeben";
+    QTest::newRow("unit pattern") << "MainDialog"
+                                  << "%1 bytes"
+                                  << "%1 Byte";
+    QTest::newRow("menu prefix keeps its blank") << "MyApp"
+                                                 << "Free: "
+                                                 << "Frei: ";
+    QTest::newRow("literal ampersand stays escaped") << "DialogPreferences"
+                                                     << "Dark && Translucent"
+                                                     << "Dunkel && durchscheinend";
 }
 
 void TestTranslations::ourTexts()
@@ -122,7 +131,8 @@ void TestTranslations::everyShownTextHasAGermanTranslation()
         if (message.unfinished || message.translation.isEmpty())
             untranslated << message.context + QStringLiteral(": ") + message.source;
     }
-    QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("no German for ") + untranslated.join(QStringLiteral(", "))));
+    QVERIFY2(untranslated.isEmpty(),
+             qPrintable(QStringLiteral("no German for ") + untranslated.join(QStringLiteral(", "))));
 }
 
 // A text that names a button quotes it as German does: „…“.

@@ -101,7 +101,8 @@ QRect Painted(const QImage& shot, const QColor& panel)
         for (int x = 0; x < shot.width(); ++x) {
             const QColor pixel = shot.pixelColor(x, y);
             if (std::max({std::abs(pixel.red() - panel.red()), std::abs(pixel.green() - panel.green()),
-                          std::abs(pixel.blue() - panel.blue())}) > 16)
+                          std::abs(pixel.blue() - panel.blue())})
+                > 16)
                 painted |= QRect(x, y, 1, 1);
         }
     }
@@ -385,8 +386,8 @@ void TestTrayHost::clickOpensTheMenuWhoseQuitEndsTheProgram()
 
     QVERIFY(ClickInto(icon));
     QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), StartLimitMilliseconds);
-    QVERIFY(!QFile::exists(sandbox->SettingsPath()) ||
-            !QSettings(sandbox->SettingsPath(), QSettings::IniFormat).contains(SettingsKey::Stored));
+    QVERIFY(!QFile::exists(sandbox->SettingsPath())
+            || !QSettings(sandbox->SettingsPath(), QSettings::IniFormat).contains(SettingsKey::Stored));
     // "Quit" is the last entry, which the first step up from none reaches.
     QVERIFY(TypeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
     QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));

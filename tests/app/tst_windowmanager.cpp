@@ -64,8 +64,8 @@ quint64 ShownAndActive(QWidget* window)
     if (!QTest::qWaitForWindowExposed(window))
         return 0;
     const quint64 id = window->winId();
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                  QString::number(id)});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
     return FocusedInTime(id);
 }
 
@@ -217,7 +217,8 @@ void TestWindowManager::flagChangesKeepThePositionAndRaise()
     QVERIFY(typedInto);
     MapWatch watch;
     QVERIFY(watch.Start());
-    for (const auto& [name, checked] : {std::pair{"checkBoxStayOnTop", stayOnTop}, {"checkBoxNoTitleBar", noTitleBar}}) {
+    for (const auto& [name, checked] :
+         {std::pair{"checkBoxStayOnTop", stayOnTop}, {"checkBoxNoTitleBar", noTitleBar}}) {
         auto* box = preferences->findChild<QCheckBox*>(QLatin1String(name));
         if (box->isChecked() != checked)
             box->click();
@@ -349,7 +350,8 @@ void TestWindowManager::anyChangeRaisesTheWindow()
     QVERIFY(other.Raise());
     QTRY_VERIFY_WITH_TIMEOUT(Above(other.Id(), window), SettleMilliseconds);
 
-    auto* threshold = TopLevel<DialogPreferences>()->findChild<QAbstractSpinBox*>(QStringLiteral("doubleSpinBoxThreshold"));
+    auto* threshold =
+        TopLevel<DialogPreferences>()->findChild<QAbstractSpinBox*>(QStringLiteral("doubleSpinBoxThreshold"));
     QVERIFY(threshold);
     threshold->stepUp();
     DeliverQueuedChanges();
@@ -395,8 +397,9 @@ void TestWindowManager::preferencesCloseByKeyAndReopenWhereTheyWere()
     // Moved by the user, so the program has no position of its own for it.
     const QPoint placed = FramePosition(window);
     const QPoint target = placed + QPoint(40, 30);
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
-                                                           QString::number(target.x()), QString::number(target.y())}),
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("windowmove"), QString::number(window), QString::number(target.x()),
+                                QString::number(target.y())}),
              0);
     QTRY_VERIFY_WITH_TIMEOUT(FramePosition(window) != placed, SettleMilliseconds);
     const QPoint before = FramePosition(window);

@@ -103,9 +103,8 @@ void TestWindowPlacement::reminderLeavesTheFocusWhereItIs()
     // Any inactive memory at all is past a threshold of 0, so the reminder
     // comes with the first samples, the main window staying hidden.
     ProgramSandbox sandbox;
-    sandbox.StorePreferences({{SettingsKey::HideAtStartUp, true},
-                              {SettingsKey::Remind, true},
-                              {SettingsKey::RemindThreshold, 0.0}});
+    sandbox.StorePreferences(
+        {{SettingsKey::HideAtStartUp, true}, {SettingsKey::Remind, true}, {SettingsKey::RemindThreshold, 0.0}});
     QProcess* copy = sandbox.Start();
     QCOMPARE(AwaitWindow(copy), WindowMapped);
     const quint64 reminder = MappedWindow(copy->processId());
@@ -182,11 +181,10 @@ void TestWindowPlacement::offScreenPositionPutsTheWholeFrameOnScreen()
     QTRY_COMPARE_WITH_TIMEOUT(FrameExtents(window).size(), 4, SettleMilliseconds);
     const QRect screen = ScreenGeometry();
     QVERIFY(screen.isValid());
-    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(FrameGeometry(window)),
-                              qPrintable(QStringLiteral("frame at %1,%2")
-                                             .arg(FrameGeometry(window).x())
-                                             .arg(FrameGeometry(window).y())),
-                              SettleMilliseconds);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        screen.contains(FrameGeometry(window)),
+        qPrintable(QStringLiteral("frame at %1,%2").arg(FrameGeometry(window).x()).arg(FrameGeometry(window).y())),
+        SettleMilliseconds);
     // What is then stored is where the frame is.
     const QPoint shown = FramePosition(window);
     QCOMPARE(Quit(copy), QStringLiteral("exit 0"));
@@ -232,7 +230,8 @@ void TestWindowPlacement::mainWindowCarriesTheProgramIcon()
     QTRY_VERIFY_WITH_TIMEOUT(icons().contains("Icon (96 x 96)"), StartLimitMilliseconds);
     const QByteArray listed = icons();
     for (const int side : {16, 22, 24, 32, 48, 64, 96})
-        QVERIFY2(listed.contains(QStringLiteral("Icon (%1 x %1)").arg(side).toLatin1()), qPrintable(QString::number(side)));
+        QVERIFY2(listed.contains(QStringLiteral("Icon (%1 x %1)").arg(side).toLatin1()),
+                 qPrintable(QString::number(side)));
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)

@@ -5,7 +5,7 @@ QByteArray AddLoginItemScript(const QByteArray& quotedPath)
 {
     return "tell application \"System Events\"\n"
            "    make login item at end with properties {path:\""
-           + quotedPath + "\", kind:application}\nend tell\n";
+        + quotedPath + "\", kind:application}\nend tell\n";
 }
 
 QByteArray RemoveLoginItemScript(const QByteArray& quotedName)
@@ -13,7 +13,7 @@ QByteArray RemoveLoginItemScript(const QByteArray& quotedName)
     return "tell application \"System Events\"\n"
            "    get the name of every login item\n"
            "    if login item \""
-           + quotedName + "\" exists then\n        delete login item \"" + quotedName + "\"\n    end if\nend tell\n";
+        + quotedName + "\" exists then\n        delete login item \"" + quotedName + "\"\n    end if\nend tell\n";
 }
 
 QByteArray AppleScriptStringContent(QByteArray text)

@@ -12,7 +12,8 @@ constexpr int ProbeLimitMilliseconds = 10000;
 QString MountNamespaceUnavailable(const QStringList& unshareOptions)
 {
     QProcess unshare;
-    unshare.start(QStringLiteral("unshare"), unshareOptions + QStringList{QStringLiteral("--"), QStringLiteral("true")});
+    unshare.start(QStringLiteral("unshare"),
+                  unshareOptions + QStringList{QStringLiteral("--"), QStringLiteral("true")});
     const QString tried = QStringLiteral("no mount namespace from unshare ") + unshareOptions.join(QLatin1Char(' '));
     if (!unshare.waitForFinished(ProbeLimitMilliseconds))
         return tried + QStringLiteral(": ") + unshare.errorString();

@@ -23,12 +23,13 @@ QList<quint64> DetailsWindows(qint64 processId)
 {
     static const QRegularExpression titled(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Memory Details\":"),
                                            QRegularExpression::MultilineOption);
-    const QString tree =
-        QString::fromLocal8Bit(ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    const QString tree = QString::fromLocal8Bit(
+        ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
     QList<quint64> windows;
     for (const QRegularExpressionMatch& window : titled.globalMatch(tree)) {
         const QString id = window.captured(1);
-        const QByteArray pid = ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")});
+        const QByteArray pid =
+            ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")});
         if (!pid.trimmed().endsWith(" " + QByteArray::number(processId)))
             continue;
         if (ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains("Map State: IsViewable"))
@@ -45,8 +46,7 @@ bool Focus(quint64 window)
 }
 
 // How the user opens the main window's context menu.
-enum class Opening
-{
+enum class Opening {
     RightClick,
     MenuKey,
     ShiftF10,
@@ -75,8 +75,9 @@ bool ChooseFirstEntry(qint64 processId, quint64 mainWindow, Opening opening)
         return TypeKeys({QStringLiteral("Down"), QStringLiteral("Return")});
     // The menu opens at the pointer, its first entry just below it.
     bool clicked = false;
-    ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("30"), QStringLiteral("10"),
-                                           QStringLiteral("click"), QStringLiteral("1")},
+    ToolOutput(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove_relative"), QStringLiteral("30"), QStringLiteral("10"),
+                QStringLiteral("click"), QStringLiteral("1")},
                &clicked);
     return clicked;
 }

@@ -21,9 +21,11 @@ void TestDetailsReader::ReadsEverything()
 {
     DetailsSources sources;
     sources.procRoot = DetailsFixture(QStringLiteral("proc"));
-    const QString session = DetailsFixture(QStringLiteral("cgroup/user.slice/user-1000.slice/user@1000.service/memory.pressure"));
+    const QString session =
+        DetailsFixture(QStringLiteral("cgroup/user.slice/user-1000.slice/user@1000.service/memory.pressure"));
     const qint64 before =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     const DetailsSnapshot snapshot = ReadDetails(sources, session);
     QVERIFY(snapshot.memory.has_value());
     QCOMPARE(snapshot.memory->total, qint64(24678064) * 1024);

@@ -88,8 +88,9 @@ void TestDetailsRefresher::DeliversOnGuiThread()
     CountedReading reading;
     DetailsRefresher refresher(reading.Function());
     QThread* deliveredIn = nullptr;
-    connect(&refresher, &DetailsRefresher::Refreshed, this, [&deliveredIn] { deliveredIn = QThread::currentThread(); },
-            Qt::DirectConnection);
+    connect(
+        &refresher, &DetailsRefresher::Refreshed, this, [&deliveredIn] { deliveredIn = QThread::currentThread(); },
+        Qt::DirectConnection);
     refresher.Start();
     QTRY_VERIFY_WITH_TIMEOUT(deliveredIn != nullptr, 1000);
     QCOMPARE(deliveredIn, QThread::currentThread());

@@ -114,17 +114,19 @@ void TestDetailsWindow::pressureSaysWhatItMeans_data()
     QTest::addColumn<QStringList>("figures");
     QTest::addColumn<QString>("verdict");
     QTest::newRow("heavy") << QStringLiteral("heavy")
-                           << QStringList{QStringLiteral("62.50 %"), QStringLiteral("40.25 %"), QStringLiteral("12.00 %"),
-                                          QStringLiteral("31.75 %"), QStringLiteral("20.00 %"), QStringLiteral("5.50 %")}
+                           << QStringList{QStringLiteral("62.50 %"), QStringLiteral("40.25 %"),
+                                          QStringLiteral("12.00 %"), QStringLiteral("31.75 %"),
+                                          QStringLiteral("20.00 %"), QStringLiteral("5.50 %")}
                            << QStringLiteral("Heavy pressure: the machine is slowed down by lack of memory.");
     QTest::newRow("some") << QStringLiteral("some")
                           << QStringList{QStringLiteral("12.00 %"), QStringLiteral("3.00 %"), QStringLiteral("1.00 %"),
-                                         QStringLiteral("0.50 %"), QStringLiteral("0.10 %"), QStringLiteral("0.00 %")}
+                                         QStringLiteral("0.50 %"),  QStringLiteral("0.10 %"), QStringLiteral("0.00 %")}
                           << QStringLiteral("Some pressure: programs wait for memory now and then.");
     // A kernel whose file has no "full" line shows none, rather than zeros.
-    QTest::newRow("without full") << QStringLiteral("some-only")
-                                  << QStringList{QStringLiteral("0.00 %"), QStringLiteral("0.00 %"), QStringLiteral("0.00 %")}
-                                  << QStringLiteral("No pressure: programs get the memory they ask for without waiting.");
+    QTest::newRow("without full") << QStringLiteral(
+        "some-only") << QStringList{QStringLiteral("0.00 %"), QStringLiteral("0.00 %"), QStringLiteral("0.00 %")}
+                                  << QStringLiteral(
+                                         "No pressure: programs get the memory they ask for without waiting.");
 }
 
 void TestDetailsWindow::pressureSaysWhatItMeans()
@@ -174,8 +176,9 @@ void TestDetailsWindow::sessionLineWhereTheManagerHasOne()
         if (text.endsWith(QLatin1Char('%')))
             values << text;
     }
-    QCOMPARE(values, QStringList({QStringLiteral("25.00 %"), QStringLiteral("7.50 %"), QStringLiteral("2.25 %"),
-                                  QStringLiteral("4.00 %"), QStringLiteral("1.00 %"), QStringLiteral("0.25 %")}));
+    QCOMPARE(values,
+             QStringList({QStringLiteral("25.00 %"), QStringLiteral("7.50 %"), QStringLiteral("2.25 %"),
+                          QStringLiteral("4.00 %"), QStringLiteral("1.00 %"), QStringLiteral("0.25 %")}));
     // The machine's verdict stays the machine's.
     QCOMPARE(LabelText(*shown, "labelVerdict"),
              QStringLiteral("No pressure: programs get the memory they ask for without waiting."));
@@ -209,9 +212,10 @@ void TestDetailsWindow::swapFiguresAndRates()
     DetailsWindow* shown = Shown(sources);
     QVERIFY(shown);
     constexpr qint64 KiB = 1024;
-    QCOMPARE(LabelText(*shown, "labelSwap"), QStringLiteral("Total %1, used %2, free %3.")
-                                                 .arg(FormatSizeString(2097152 * KiB), FormatSizeString(1572864 * KiB),
-                                                      FormatSizeString(524288 * KiB)));
+    QCOMPARE(
+        LabelText(*shown, "labelSwap"),
+        QStringLiteral("Total %1, used %2, free %3.")
+            .arg(FormatSizeString(2097152 * KiB), FormatSizeString(1572864 * KiB), FormatSizeString(524288 * KiB)));
     // One reading gives no rate yet.
     QCOMPARE(LabelText(*shown, "labelSwapRate"), QStringLiteral("Swapped in and out per second: measuring..."));
 
@@ -224,7 +228,8 @@ void TestDetailsWindow::swapFiguresAndRates()
     QSignalSpy refreshed(shown->findChild<DetailsRefresher*>(), &DetailsRefresher::Refreshed);
     QVERIFY(refreshed.wait(RefreshLimitMilliseconds));
     const QString rate = LabelText(*shown, "labelSwapRate");
-    static const QRegularExpression said(QStringLiteral("^Swapped in: ([0-9.]+) MB per second; out: 0 bytes per second\\.$"));
+    static const QRegularExpression said(
+        QStringLiteral("^Swapped in: ([0-9.]+) MB per second; out: 0 bytes per second\\.$"));
     const QRegularExpressionMatch match = said.match(rate);
     QVERIFY2(match.hasMatch(), qPrintable(rate));
     QVERIFY2(match.captured(1).toDouble() >= 20, qPrintable(rate));

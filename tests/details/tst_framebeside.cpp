@@ -34,8 +34,7 @@ void TestFrameBeside::frameStandsBesideAndInside_data()
                                         << QPoint(398, 30);
     QTest::newRow("a second screen") << QRect(1400, 80, 330, 200) << frame << QRect(1280, 0, 1920, 1080)
                                      << QPoint(1738, 80);
-    QTest::newRow("taller than the screen") << QRect(60, 80, 330, 200) << QSize(462, 1200) << screen
-                                            << QPoint(398, 0);
+    QTest::newRow("taller than the screen") << QRect(60, 80, 330, 200) << QSize(462, 1200) << screen << QPoint(398, 0);
 }
 
 void TestFrameBeside::frameStandsBesideAndInside()

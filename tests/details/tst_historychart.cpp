@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QToolTip>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 

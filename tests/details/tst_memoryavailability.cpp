@@ -49,20 +49,22 @@ void TestMemoryAvailability::Parses_data()
     const QByteArray head = "MemTotal: 1000 kB\nMemAvailable: 600 kB\n";
     QTest::newRow("no swap, no cache lines") << head << 1000 * KiB << 600 * KiB << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("cache less shared memory")
-        << head + "Buffers: 10 kB\nCached: 300 kB\nShmem: 100 kB\nSReclaimable: 40 kB\n" << 1000 * KiB << 600 * KiB
-        << 250 * KiB << qint64(0) << qint64(0);
+        << head + "Buffers: 10 kB\nCached: 300 kB\nShmem: 100 kB\nSReclaimable: 40 kB\n"
+        << 1000 * KiB << 600 * KiB << 250 * KiB << qint64(0) << qint64(0);
     QTest::newRow("shared memory past the cache, as tmpfs filled holds it")
-        << head + "Cached: 300 kB\nShmem: 400 kB\n" << 1000 * KiB << 600 * KiB << qint64(0) << qint64(0) << qint64(0);
-    QTest::newRow("swap") << head + "SwapTotal: 2048 kB\nSwapFree: 1024 kB\n" << 1000 * KiB << 600 * KiB << qint64(0)
-                          << 2048 * KiB << 1024 * KiB;
+        << head + "Cached: 300 kB\nShmem: 400 kB\n"
+        << 1000 * KiB << 600 * KiB << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("swap") << head + "SwapTotal: 2048 kB\nSwapFree: 1024 kB\n"
+                          << 1000 * KiB << 600 * KiB << qint64(0) << 2048 * KiB << 1024 * KiB;
     QTest::newRow("a figure past 64 bits in bytes reads as the largest")
-        << QByteArray("MemTotal: 9007199254740992 kB\nMemAvailable: 600 kB\n") << Largest << 600 * KiB << qint64(0) << qint64(0)
-        << qint64(0);
-    QTest::newRow("cache lines whose sum passes 64 bits")
-        << head + "Cached: 9007199254740991 kB\nBuffers: 9007199254740991 kB\n" << 1000 * KiB << 600 * KiB << Largest
+        << QByteArray("MemTotal: 9007199254740992 kB\nMemAvailable: 600 kB\n") << Largest << 600 * KiB << qint64(0)
         << qint64(0) << qint64(0);
+    QTest::newRow("cache lines whose sum passes 64 bits")
+        << head + "Cached: 9007199254740991 kB\nBuffers: 9007199254740991 kB\n"
+        << 1000 * KiB << 600 * KiB << Largest << qint64(0) << qint64(0);
     QTest::newRow("a malformed swap line reads as no swap")
-        << head + "SwapTotal: lots kB\n" << 1000 * KiB << 600 * KiB << qint64(0) << qint64(0) << qint64(0);
+        << head + "SwapTotal: lots kB\n"
+        << 1000 * KiB << 600 * KiB << qint64(0) << qint64(0) << qint64(0);
 }
 
 void TestMemoryAvailability::Parses()

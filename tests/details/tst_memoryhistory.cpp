@@ -32,8 +32,11 @@ void TestMemoryHistory::sampleKeepsTheFourFigures()
     MemoryHistory history;
     QSignalSpy recorded(&history, &MemoryHistory::Recorded);
     const qint64 before = MemoryHistory::SteadyNow();
-    history.Record(StatsMap{{StatsKey::Wired, 10}, {StatsKey::Active, 20}, {StatsKey::Inactive, 30},
-                            {StatsKey::Free, 40}, {StatsKey::Used, 60}});
+    history.Record(StatsMap{{StatsKey::Wired, 10},
+                            {StatsKey::Active, 20},
+                            {StatsKey::Inactive, 30},
+                            {StatsKey::Free, 40},
+                            {StatsKey::Used, 60}});
     QCOMPARE(recorded.count(), 1);
     QCOMPARE(history.Moments().Size(), 1);
     const MemoryMoment& moment = history.Moments().Newest();

@@ -32,11 +32,10 @@ void TestPressure::ParsesFiles_data()
     QTest::addColumn<double>("fullAvg10");
     QTest::addColumn<double>("fullAvg300");
     QTest::newRow("some and full") << "pressure/some-and-full.txt" << 12.5 << 4.2 << 1.05 << true << 3.1 << 0.25;
-    QTest::newRow("some only, as an old kernel's") << "pressure/some-only.txt" << 0.0 << 0.0 << 0.0 << false << 0.0
-                                                   << 0.0;
-    QTest::newRow("a user session's cgroup")
-        << "cgroup/user.slice/user-1000.slice/user@1000.service/memory.pressure" << 0.41 << 0.12 << 0.03 << true
-        << 0.2 << 0.01;
+    QTest::newRow("some only, as an old kernel's")
+        << "pressure/some-only.txt" << 0.0 << 0.0 << 0.0 << false << 0.0 << 0.0;
+    QTest::newRow("a user session's cgroup") << "cgroup/user.slice/user-1000.slice/user@1000.service/memory.pressure"
+                                             << 0.41 << 0.12 << 0.03 << true << 0.2 << 0.01;
 }
 
 void TestPressure::ParsesFiles()

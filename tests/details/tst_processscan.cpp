@@ -38,8 +38,8 @@ QList<qint64> Pids(const QList<ProcessEntry>& processes)
 
 const ProcessEntry* Find(const QList<ProcessEntry>& processes, qint64 pid)
 {
-    const auto found = std::find_if(processes.begin(), processes.end(),
-                                    [pid](const ProcessEntry& each) { return each.pid == pid; });
+    const auto found =
+        std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& each) { return each.pid == pid; });
     return found == processes.end() ? nullptr : &*found;
 }
 
@@ -105,10 +105,10 @@ void TestProcessScan::ReadsEachProcess_data()
         << std::optional<quint64>(0);
     QTest::newRow("a short name") << qint64(1201) << "Xorg" << quint64(30000) << std::optional<quint64>(90000 * KiB)
                                   << std::optional<quint64>(512 * KiB);
-    QTest::newRow("unreadable smaps_rollup") << qint64(1500) << "pipewire" << quint64(20000) << missing
-                                             << std::optional<quint64>(0);
-    QTest::newRow("malformed status and smaps_rollup") << qint64(1800) << "evolution" << quint64(10000) << missing
-                                                       << missing;
+    QTest::newRow("unreadable smaps_rollup")
+        << qint64(1500) << "pipewire" << quint64(20000) << missing << std::optional<quint64>(0);
+    QTest::newRow("malformed status and smaps_rollup")
+        << qint64(1800) << "evolution" << quint64(10000) << missing << missing;
     QTest::newRow("a kernel thread") << qint64(2) << "kthreadd" << quint64(0) << missing << missing;
 }
 

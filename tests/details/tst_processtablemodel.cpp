@@ -112,12 +112,12 @@ void TestProcessTableModel::Sorts_data()
                                          << QList<qint64>{900, 31, 4000, 120};
     QTest::newRow("resident ascending") << int(ProcessTableModel::Resident) << Qt::AscendingOrder
                                         << QList<qint64>{120, 4000, 31, 900};
-    QTest::newRow("pss ascending, the empty cell last") << int(ProcessTableModel::Proportional) << Qt::AscendingOrder
-                                                        << QList<qint64>{120, 4000, 900, 31};
-    QTest::newRow("pss descending, the empty cell last") << int(ProcessTableModel::Proportional)
-                                                         << Qt::DescendingOrder << QList<qint64>{900, 4000, 120, 31};
-    QTest::newRow("swap descending, the empty cell last") << int(ProcessTableModel::Swap) << Qt::DescendingOrder
-                                                          << QList<qint64>{31, 120, 900, 4000};
+    QTest::newRow("pss ascending, the empty cell last")
+        << int(ProcessTableModel::Proportional) << Qt::AscendingOrder << QList<qint64>{120, 4000, 900, 31};
+    QTest::newRow("pss descending, the empty cell last")
+        << int(ProcessTableModel::Proportional) << Qt::DescendingOrder << QList<qint64>{900, 4000, 120, 31};
+    QTest::newRow("swap descending, the empty cell last")
+        << int(ProcessTableModel::Swap) << Qt::DescendingOrder << QList<qint64>{31, 120, 900, 4000};
 }
 
 void TestProcessTableModel::Sorts()

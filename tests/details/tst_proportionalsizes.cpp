@@ -60,7 +60,6 @@ QList<ProcessEntry> Fill(ProportionalSizes& sizes, QList<ProcessEntry> entries, 
 
 }
 
-
 class TestProportionalSizes : public QObject
 {
     Q_OBJECT
@@ -104,8 +103,7 @@ void TestProportionalSizes::KeepsReadingWhileGood()
     QCOMPARE(first.first().proportional, std::optional<quint64>(1000 * MiB / 3));
     const QList<ProcessEntry> later = Fill(sizes, {Entry(42, residentMiB)}, ReadAt + laterMsecs, read);
     QCOMPARE(read.read, readAnew ? QList<qint64>{42} : QList<qint64>{});
-    QCOMPARE(later.first().proportional,
-             std::optional<quint64>((readAnew ? residentMiB : 1000) * MiB / 3));
+    QCOMPARE(later.first().proportional, std::optional<quint64>((readAnew ? residentMiB : 1000) * MiB / 3));
 }
 
 // Three processes of 600 MiB listed one refresh after the other, so read
@@ -119,8 +117,7 @@ void TestProportionalSizes::ReadsOldestFirstWithinBudget()
     Fill(sizes, {Entry(1, 600), Entry(2, 600)}, ReadAt + 2000, read);
     Fill(sizes, {Entry(3, 600), Entry(1, 600), Entry(2, 600)}, ReadAt + 4000, read);
     QCOMPARE(read.read, QList<qint64>{3});
-    const QList<ProcessEntry> grown =
-        Fill(sizes, {Entry(3, 700), Entry(2, 700), Entry(1, 700)}, ReadAt + 6000, read);
+    const QList<ProcessEntry> grown = Fill(sizes, {Entry(3, 700), Entry(2, 700), Entry(1, 700)}, ReadAt + 6000, read);
     QCOMPARE(read.read, (QList<qint64>{1, 2}));
     QCOMPARE(grown[0].proportional, std::optional<quint64>(600 * MiB / 3));
     QCOMPARE(grown[1].proportional, std::optional<quint64>(700 * MiB / 3));
@@ -177,12 +174,12 @@ void TestProportionalSizes::ScanReadsAnewOnlyWhenStale_data()
     QTest::addColumn<QByteArray>("statmAfter");
     QTest::addColumn<qint64>("laterMsecs");
     QTest::addColumn<quint64>("proportionalKiB");
-    QTest::newRow("unchanged, 2 s later: remembered") << QByteArray("150000 50000 12500 5 0 25000 0\n") << qint64(2000)
-                                                      << quint64(150000);
-    QTest::newRow("unchanged, 10 s later: read anew") << QByteArray("150000 50000 12500 5 0 25000 0\n")
-                                                      << qint64(10000) << quint64(99000);
-    QTest::newRow("resident grown, 2 s later: read anew") << QByteArray("150000 52000 12500 5 0 25000 0\n")
-                                                          << qint64(2000) << quint64(99000);
+    QTest::newRow("unchanged, 2 s later: remembered")
+        << QByteArray("150000 50000 12500 5 0 25000 0\n") << qint64(2000) << quint64(150000);
+    QTest::newRow("unchanged, 10 s later: read anew")
+        << QByteArray("150000 50000 12500 5 0 25000 0\n") << qint64(10000) << quint64(99000);
+    QTest::newRow("resident grown, 2 s later: read anew")
+        << QByteArray("150000 52000 12500 5 0 25000 0\n") << qint64(2000) << quint64(99000);
 }
 
 void TestProportionalSizes::ScanReadsAnewOnlyWhenStale()

@@ -52,8 +52,12 @@ void TestDialogAbout::titleAndNameShowTheApplication_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("Kestrova") << "Kestrova" << "About Kestrova" << "Kestrova";
-    QTest::newRow("dashes show as blanks") << "Kes-tro-va" << "About Kes tro va" << "Kes tro va";
+    QTest::newRow("Kestrova") << "Kestrova"
+                              << "About Kestrova"
+                              << "Kestrova";
+    QTest::newRow("dashes show as blanks") << "Kes-tro-va"
+                                           << "About Kes tro va"
+                                           << "Kes tro va";
 }
 
 void TestDialogAbout::titleAndNameShowTheApplication()

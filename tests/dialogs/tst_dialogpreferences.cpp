@@ -9,13 +9,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QRadioButton>
-#include <QSignalSpy>
-#include <QLabel>
-#include <QStyle>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTranslator>
 
@@ -46,9 +46,9 @@ SettingsMap DefaultsShown()
 SettingsMap Nothing()
 {
     return {
-        {SettingsKey::AutoHide, false},    {SettingsKey::AutoLaunch, false},      {SettingsKey::StayOnTop, false},
-        {SettingsKey::WindowStyle, 0},     {SettingsKey::PieChartIcon, false},    {SettingsKey::MonoColor, false},
-        {SettingsKey::Remind, false},      {SettingsKey::RemindThreshold, 0.0},   {SettingsKey::NoTitleBar, false},
+        {SettingsKey::AutoHide, false},      {SettingsKey::AutoLaunch, false},    {SettingsKey::StayOnTop, false},
+        {SettingsKey::WindowStyle, 0},       {SettingsKey::PieChartIcon, false},  {SettingsKey::MonoColor, false},
+        {SettingsKey::Remind, false},        {SettingsKey::RemindThreshold, 0.0}, {SettingsKey::NoTitleBar, false},
         {SettingsKey::HideAtStartUp, false}, {SettingsKey::UpdateFrequency, 0},
     };
 }
@@ -63,13 +63,12 @@ QString Mismatch(const SettingsMap& actual, const SettingsMap& expected)
         const QVariant value = actual.value(it.key());
         if (value != it.value() || value.metaType() != it.value().metaType())
             differences << it.key() + QStringLiteral(": ") + value.toString() + QStringLiteral(" (")
-                               + QString::fromLatin1(value.typeName()) + QStringLiteral(")");
+                    + QString::fromLatin1(value.typeName()) + QStringLiteral(")");
     }
     return differences.join(QStringLiteral("; "));
 }
 
-template<typename T>
-T* Control(const DialogPreferences& window, const char* name)
+template <typename T> T* Control(const DialogPreferences& window, const char* name)
 {
     return window.findChild<T*>(QLatin1String(name));
 }
@@ -191,7 +190,8 @@ void TestDialogPreferences::roundTrip_data()
     QTest::newRow("everything on") << everything << everything;
 
     const SettingsMap shown = DefaultsShown();
-    QTest::newRow("style 1") << With(Defaults(), SettingsKey::WindowStyle, 1) << With(shown, SettingsKey::WindowStyle, 1);
+    QTest::newRow("style 1") << With(Defaults(), SettingsKey::WindowStyle, 1)
+                             << With(shown, SettingsKey::WindowStyle, 1);
     QTest::newRow("style 2 comes back as 1")
         << With(Defaults(), SettingsKey::WindowStyle, 2) << With(shown, SettingsKey::WindowStyle, 1);
     QTest::newRow("style -1 comes back as 1")
@@ -234,9 +234,9 @@ void TestDialogPreferences::eachPreferenceHasControlsOfItsOwn_data()
     for (const PreferenceRow& preference : PreferenceTable())
         nothingChosen.insert(preference.key, QVariant(QMetaType(preference.type)));
     for (const PreferenceRow& preference : PreferenceTable()) {
-        const QVariant chosen = preference.type == QMetaType::Bool  ? QVariant(true)
-                                : preference.type == QMetaType::Int ? QVariant(1)
-                                                                    : QVariant(42.5);
+        const QVariant chosen = preference.type == QMetaType::Bool ? QVariant(true)
+            : preference.type == QMetaType::Int                    ? QVariant(1)
+                                                                   : QVariant(42.5);
         QTest::newRow(qPrintable(preference.key)) << With(nothingChosen, preference.key, chosen);
     }
 }
@@ -352,8 +352,7 @@ void TestDialogPreferences::pieChartBoxShowsTheMonoBox()
     auto* mono = Control<QCheckBox>(*window, "checkBoxMonoColor");
     QVERIFY(mono->isVisible());
     QList<bool> visibleWhenAnnounced;
-    connect(window.get(), &DialogPreferences::SettingChanged, this,
-            [&] { visibleWhenAnnounced << mono->isVisible(); });
+    connect(window.get(), &DialogPreferences::SettingChanged, this, [&] { visibleWhenAnnounced << mono->isVisible(); });
     auto* pieChart = Control<QCheckBox>(*window, "checkBoxPieChartIcon");
     pieChart->click();
     pieChart->click();
@@ -421,20 +420,18 @@ void TestDialogPreferences::controlsAreNamedForScreenReaders_data()
     const QString german = QStringLiteral(KESTROVA_GERMAN_TRANSLATION);
     // On Linux Qt names a combo box by its current item, as AT-SPI wants,
     // and the label beside it by the labelled-by relation.
-    QTest::newRow("English, interval") << english << QStringLiteral("comboBoxFrequency")
-                                       << QStringLiteral("2 seconds")
+    QTest::newRow("English, interval") << english << QStringLiteral("comboBoxFrequency") << QStringLiteral("2 seconds")
                                        << QStringLiteral("How often the memory figures are read")
                                        << QStringList{QStringLiteral("Update frequency")};
     QTest::newRow("English, threshold") << english << QStringLiteral("doubleSpinBoxThreshold")
                                         << QStringLiteral("Reminder threshold in GB")
                                         << QStringLiteral("Inactive memory above which the reminder appears")
                                         << QStringList{QStringLiteral("reaches over")};
-    QTest::newRow("English, reminder")
-        << english << QStringLiteral("checkBoxRemind")
-        << QStringLiteral("Remind me to free memory when inactive memory reaches over a threshold") << QString()
-        << QStringList();
-    QTest::newRow("German, interval") << german << QStringLiteral("comboBoxFrequency")
-                                      << QStringLiteral("2 Sekunden")
+    QTest::newRow("English, reminder") << english << QStringLiteral("checkBoxRemind")
+                                       << QStringLiteral(
+                                              "Remind me to free memory when inactive memory reaches over a threshold")
+                                       << QString() << QStringList();
+    QTest::newRow("German, interval") << german << QStringLiteral("comboBoxFrequency") << QStringLiteral("2 Sekunden")
                                       << QStringLiteral("Wie oft die Speicherzahlen gelesen werden")
                                       << QStringList{QStringLiteral("Aktualisierungsintervall")};
     QTest::newRow("German, threshold") << german << QStringLiteral("doubleSpinBoxThreshold")

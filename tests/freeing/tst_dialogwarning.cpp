@@ -31,12 +31,13 @@ void TestDialogWarning::showsTheNoticeWithOneButton()
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("label"));
     QVERIFY(label);
     notice.setHtml(label->text());
-    QCOMPARE(notice.toPlainText(),
-             QStringLiteral("Note: During memory freeing process, your system may appear to be non-responsive for a short "
-                            "period of time. This is normal behavior during memory re-organization process. It is "
-                            "recommended you do not start any other applications during that time. \n"
-                            "The process may take up to one minute. In some occasion, you may need to run \"Free "
-                            "Memory\" a few times to shrink inactive memory to minimal size."));
+    QCOMPARE(
+        notice.toPlainText(),
+        QStringLiteral("Note: During memory freeing process, your system may appear to be non-responsive for a short "
+                       "period of time. This is normal behavior during memory re-organization process. It is "
+                       "recommended you do not start any other applications during that time. \n"
+                       "The process may take up to one minute. In some occasion, you may need to run \"Free "
+                       "Memory\" a few times to shrink inactive memory to minimal size."));
 
     auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxDoNotShow"));
     QVERIFY(box);

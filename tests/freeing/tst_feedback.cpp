@@ -23,7 +23,6 @@ namespace {
 const QString FeedbackTitle = QStringLiteral("Feedback");
 constexpr qlonglong Largest = std::numeric_limits<qlonglong>::max();
 
-
 qlonglong Stored(const QString& key)
 {
     return QSettings().value(key, 0).toLongLong();
@@ -176,8 +175,9 @@ void TestFeedback::requestIsMadeOnce()
         QCOMPARE(watcher->shown, QStringList{FeedbackTitle});
         QCOMPARE(watcher->unanswered, QStringList());
         QVERIFY(flagWhenShown);
-        QCOMPARE(text, QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly "
-                                      "leave a feedback for Kestrova? Your feedback will be greatly appreciated."));
+        QCOMPARE(text,
+                 QStringLiteral("Thank you for using Kestrova. We hope you like it! Would you like to kindly "
+                                "leave a feedback for Kestrova? Your feedback will be greatly appreciated."));
         window.RemindFeedback();
     }
     // Nor after a restart past the threshold.

@@ -36,8 +36,9 @@ constexpr qint64 PageSize = 4096;
 
 QByteArray Report(qint64 freePages)
 {
-    return "Pages free: " + QByteArray::number(freePages) + ".\rPages active: 400000.\r"
-           "Pages inactive: 300000.\rPages wired down: 75000.\n";
+    return "Pages free: " + QByteArray::number(freePages)
+        + ".\rPages active: 400000.\r"
+          "Pages inactive: 300000.\rPages wired down: 75000.\n";
 }
 
 // The tool that ends: the figures change as if it had freed memory, then it
@@ -61,16 +62,15 @@ struct Controls
         , wait(window.findChild<QLabel*>(QStringLiteral("labelWait")))
         , result(window.findChild<QWidget*>(QStringLiteral("widgetResult")))
         , go(window.findChild<QPushButton*>(QStringLiteral("pushButtonGo")))
-    {
-    }
+    {}
 
     // The names of the parts the window lacks.
     QString Missing() const
     {
         QStringList missing;
         const std::pair<const QObject*, const char*> parts[] = {
-            {returned, "labelReturned"}, {justFreed, "labelJustFreed"}, {free, "labelFree"}, {wait, "labelWait"},
-            {result, "widgetResult"},    {go, "pushButtonGo"}};
+            {returned, "labelReturned"}, {justFreed, "labelJustFreed"}, {free, "labelFree"},
+            {wait, "labelWait"},         {result, "widgetResult"},      {go, "pushButtonGo"}};
         for (const auto& [part, name] : parts) {
             if (!part)
                 missing << QLatin1String(name);
@@ -440,8 +440,7 @@ void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed_data()
 
     const QString amount = FormatSizeString(250000 * PageSize);
     const QByteArray head = "freed=1024000000 cache_released=";
-    QTest::newRow("complete") << head + "1024000000 method=memory-pressure result=complete" << qint64(500000)
-                              << amount;
+    QTest::newRow("complete") << head + "1024000000 method=memory-pressure result=complete" << qint64(500000) << amount;
     QTest::newRow("stopped at the floor")
         << head + "5634703360 method=memory-pressure result=stopped rule=available-floor" << qint64(500000) << amount;
     QTest::newRow("no progress after releasing some")
@@ -465,8 +464,8 @@ void TestFreeFlow::toolLineDecidesWhetherAnythingWasFreed_data()
     QTest::newRow("stopped without releasing")
         << head + "-285216768 method=memory-pressure result=stopped rule=deadline" << qint64(500000)
         << QStringLiteral("Nothing: none was given back");
-    QTest::newRow("complete without releasing") << head + "0 method=memory-pressure result=complete"
-                                                << qint64(500000) << QStringLiteral("Nothing: none was given back");
+    QTest::newRow("complete without releasing") << head + "0 method=memory-pressure result=complete" << qint64(500000)
+                                                << QStringLiteral("Nothing: none was given back");
     QTest::newRow("a line of another form") << QByteArray("done") << qint64(500000) << amount;
 }
 
@@ -498,8 +497,11 @@ void TestFreeFlow::reasonFitsTheWindow_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QByteArray>("ending");
 
-    const QByteArray endings[] = {"busy", "nothing-to-do reason=nothing-asked", "nothing-to-do reason=little-cache",
-                                  "nothing-to-do reason=already-free", "stopped rule=out-of-reach",
+    const QByteArray endings[] = {"busy",
+                                  "nothing-to-do reason=nothing-asked",
+                                  "nothing-to-do reason=little-cache",
+                                  "nothing-to-do reason=already-free",
+                                  "stopped rule=out-of-reach",
                                   "stopped rule=deadline"};
     for (const QString& language : {QStringLiteral("en_US"), QStringLiteral("de_DE")}) {
         for (const QString& sheet : {QStringLiteral(":/mac.qss"), QStringLiteral(":/mac_dark.qss")}) {

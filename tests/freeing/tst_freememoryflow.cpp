@@ -46,14 +46,14 @@ void TestFreeMemoryFlow::eachRunEndsInOneOutcome_data()
     QTest::addColumn<ToolReport>("report");
     QTest::addColumn<bool>("failed");
 
-    QTest::newRow("the tool says nothing of its own") << QByteArray("echo done") << false << ToolReport::Unknown
-                                                      << false;
-    QTest::newRow("the tool freed")
-        << QByteArray("echo 'freed=4096 cache_released=4096 method=memory-pressure result=complete'") << false
-        << ToolReport::Unknown << false;
+    QTest::newRow("the tool says nothing of its own")
+        << QByteArray("echo done") << false << ToolReport::Unknown << false;
+    QTest::newRow("the tool freed") << QByteArray(
+        "echo 'freed=4096 cache_released=4096 method=memory-pressure result=complete'")
+                                    << false << ToolReport::Unknown << false;
     QTest::newRow("the tool found another run")
-        << QByteArray("echo 'freed=0 cache_released=0 method=memory-pressure result=busy'") << false
-        << ToolReport::Busy << false;
+        << QByteArray("echo 'freed=0 cache_released=0 method=memory-pressure result=busy'") << false << ToolReport::Busy
+        << false;
     QTest::newRow("the tool ends with a status") << QByteArray("exit 3") << false << ToolReport::Unknown << true;
     QTest::newRow("the run is aborted") << QByteArray("exec sleep 60") << true << ToolReport::Unknown << false;
 }

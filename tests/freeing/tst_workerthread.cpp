@@ -18,8 +18,6 @@ bool InstallTool(const QByteArray& body)
     return InstallFakeProgram(QStringLiteral("tarnwell"), body);
 }
 
-
-
 qint64 PeakResidentKiB()
 {
     for (const QByteArray& line : ReadWhenThere(QStringLiteral("/proc/self/status")).split('\n')) {
@@ -92,9 +90,8 @@ void TestWorkerThread::Record(WorkerThread& worker)
     connect(&worker, &WorkerThread::Failed, &worker,
             [this](const ToolFailure& failure) { events << QStringLiteral("Failed: ") + failure.Reason(); });
     connect(&worker, &WorkerThread::terminated, &worker, [this] { events << QStringLiteral("terminated"); });
-    connect(&worker, &WorkerThread::NothingFreed, &worker, [this](ToolReport report) {
-        events << QStringLiteral("NothingFreed: ") + NothingFreedReason::Of(report);
-    });
+    connect(&worker, &WorkerThread::NothingFreed, &worker,
+            [this](ToolReport report) { events << QStringLiteral("NothingFreed: ") + NothingFreedReason::Of(report); });
     connect(&worker, &QThread::finished, &worker, [this] { events << QStringLiteral("finished"); });
 }
 
@@ -111,10 +108,9 @@ void TestWorkerThread::toolGetsOneByteCount_data()
     // The largest figures a report may give: their sum stays at the largest count.
     QTest::newRow("sum past 2^63") << 9223372036854771712LL << 9223372036854771712LL
                                    << QByteArray("9223372036854775807");
-    QTest::newRow("past 2^63 by the margin alone") << 9223372036854771712LL << 0LL
-                                                   << QByteArray("9223372036854775807");
-    QTest::newRow("just inside 2^63 with the margin") << 9223372036749918200LL << 0LL
-                                                      << QByteArray("9223372036854775800");
+    QTest::newRow("past 2^63 by the margin alone") << 9223372036854771712LL << 0LL << QByteArray("9223372036854775807");
+    QTest::newRow("just inside 2^63 with the margin")
+        << 9223372036749918200LL << 0LL << QByteArray("9223372036854775800");
 }
 
 void TestWorkerThread::toolGetsOneByteCount()
@@ -164,8 +160,7 @@ void TestWorkerThread::howTheToolEndsIsReported_data()
     QTest::newRow("already free") << head + "nothing-to-do reason=already-free" << true
                                   << nothingFreed("enough is already free");
     QTest::newRow("silent success") << QByteArray("exit 0") << true << QStringList{finished};
-    QTest::newRow("gave up") << QByteArray("echo 'tarnwell: no' >&2; exit 1") << true
-                             << failed("ended with status 1.");
+    QTest::newRow("gave up") << QByteArray("echo 'tarnwell: no' >&2; exit 1") << true << failed("ended with status 1.");
     QTest::newRow("usage") << QByteArray("exit 2") << true << failed("ended with status 2.");
     QTest::newRow("killed") << QByteArray("kill -KILL $$") << true << failed("was killed by signal 9.");
     QTest::newRow("alarm") << QByteArray("kill -ALRM $$") << true << failed("was killed by signal 14.");
@@ -250,7 +245,8 @@ void TestWorkerThread::manyAbortsInARow()
             QTRY_VERIFY_WITH_TIMEOUT(!ReadWhenThere(pidFile).isEmpty(), 10000);
         worker.Abort();
         QVERIFY(!worker.isRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{QStringLiteral("terminated"), QStringLiteral("finished")}),
+                                  10000);
         const QByteArray pid = ReadWhenThere(pidFile);
         if (!pid.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(HasEnded(ProcessId(pid)), 10000);
@@ -261,7 +257,8 @@ void TestWorkerThread::abortEndsTheToolsChildren()
 {
     const QString childFile = scratch->filePath(QStringLiteral("child"));
     const QString pidFile = scratch->filePath(QStringLiteral("pid"));
-    QVERIFY(InstallTool("sleep 60 & echo $! > '" + childFile.toUtf8() + "'; echo $$ > '" + pidFile.toUtf8() + "'; wait"));
+    QVERIFY(
+        InstallTool("sleep 60 & echo $! > '" + childFile.toUtf8() + "'; echo $$ > '" + pidFile.toUtf8() + "'; wait"));
 
     WorkerThread worker;
     Record(worker);

@@ -9,7 +9,8 @@
 // qemu) and what its script reported on the serial console, in lines of
 // "@@ CASE WORD key=value...". A later case adds its lines to the script and
 // its checks to a test; the boot stays one.
-class GuestRun {
+class GuestRun
+{
 public:
     // Boots the guest with the script and the static programs, and waits for
     // it to power off; false, with the reason in failure(), when the guest

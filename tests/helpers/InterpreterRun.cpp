@@ -36,6 +36,6 @@ bool WriteProgram(const QString& path, const QByteArray& shellBody)
 {
     QFile program(path);
     return QDir().mkpath(QFileInfo(path).path()) && program.open(QIODevice::WriteOnly)
-           && program.write("#!/bin/sh\n" + shellBody + '\n') > 0 && program.flush()
-           && program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        && program.write("#!/bin/sh\n" + shellBody + '\n') > 0 && program.flush()
+        && program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

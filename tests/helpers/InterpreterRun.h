@@ -7,7 +7,8 @@
 
 #include <optional>
 
-struct InterpreterRun {
+struct InterpreterRun
+{
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
     int exitCode = 0;
     QByteArray output;
@@ -25,11 +26,10 @@ constexpr int RunLimitMilliseconds = 30000;
 // Runs the interpreter the way the program does: script on standard input,
 // input closed, then read to the end; nothing when it is still running
 // after RunLimitMilliseconds.
-std::optional<InterpreterRun> RunInterpreter(const QByteArray& script, const QStringList& arguments = kArguments,
-                                             const QProcessEnvironment& environment =
-                                                 QProcessEnvironment::systemEnvironment(),
-                                             const QString& resources = ResourcesFolder(),
-                                             const QString& workingDirectory = QString());
+std::optional<InterpreterRun>
+RunInterpreter(const QByteArray& script, const QStringList& arguments = kArguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const QString& resources = ResourcesFolder(), const QString& workingDirectory = QString());
 
 // Writes a shell script that stands in for a program, making its folders.
 bool WriteProgram(const QString& path, const QByteArray& shellBody);

@@ -42,8 +42,8 @@ MemoryCgroup::MemoryCgroup(qulonglong limitBytes)
         unavailable_ = QStringLiteral("no cgroup v1 memory controller");
         return;
     }
-    const QString folder = QString::fromStdString(folders.front()) +
-                           QStringLiteral("/kestrova-tarnwell-test-%1").arg(QCoreApplication::applicationPid());
+    const QString folder = QString::fromStdString(folders.front())
+        + QStringLiteral("/kestrova-tarnwell-test-%1").arg(QCoreApplication::applicationPid());
     if (!QDir().mkdir(folder)) {
         unavailable_ = QStringLiteral("cannot make ") + folder;
         return;
@@ -76,9 +76,10 @@ bool MemoryCgroup::FillPageCache(const QString& path, qulonglong bytes) const
 {
     QProcess dd;
     Enter(dd);
-    dd.start(QStringLiteral("dd"), {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path,
-                                    QStringLiteral("bs=1M"), QStringLiteral("count=%1").arg(bytes >> 20),
-                                    QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
+    dd.start(QStringLiteral("dd"),
+             {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + path, QStringLiteral("bs=1M"),
+              QStringLiteral("count=%1").arg(bytes >> 20), QStringLiteral("conv=fsync"),
+              QStringLiteral("status=none")});
     return dd.waitForFinished(-1) && dd.exitStatus() == QProcess::NormalExit && dd.exitCode() == 0;
 }
 

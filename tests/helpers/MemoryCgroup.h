@@ -9,7 +9,8 @@
 // A cgroup v1 memory cgroup of the test's own, below the test process's, with
 // a limit: pressure inside it stays inside it, whatever the machine's state.
 // Needs root and a v1 memory controller; removed again when destroyed.
-class MemoryCgroup {
+class MemoryCgroup
+{
 public:
     explicit MemoryCgroup(qulonglong limitBytes);
     ~MemoryCgroup();

@@ -7,7 +7,8 @@
 
 // A script through the interpreter's parser, with what the parser filled
 // in released along with it.
-class ParsedScript {
+class ParsedScript
+{
 public:
     explicit ParsedScript(const QByteArray& script);
     ~ParsedScript();

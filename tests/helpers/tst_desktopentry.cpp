@@ -27,7 +27,8 @@ QByteArray Appended(void (*append)(const char*, TextBuffer*), const QByteArray& 
 
 // The escaping and checks that decide what a desktop reads from the entries
 // we write; the tests of the interpreter start the entries through GLib.
-class DesktopEntryTest : public QObject {
+class DesktopEntryTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -57,8 +58,8 @@ void DesktopEntryTest::problemWithProgram_data()
     QTest::newRow("plain") << QByteArray("/opt/Kestrova.app/Contents/MacOS/Kestrova") << QByteArray();
     QTest::newRow("blanks, quotes and shell characters")
         << QByteArray(R"(/a b/"q"/`x`/$HOME/\/;&|*~'#)") << QByteArray();
-    QTest::newRow("non-ASCII, up to four bytes") << QByteArray("/Gr\xc3\xbc\xc3\x9f\xe2\x98\x83\xf0\x9f\x98\x80")
-                                                 << QByteArray();
+    QTest::newRow("non-ASCII, up to four bytes")
+        << QByteArray("/Gr\xc3\xbc\xc3\x9f\xe2\x98\x83\xf0\x9f\x98\x80") << QByteArray();
     QTest::newRow("no-break space, just past the C1 controls") << QByteArray("/a\xc2\xa0") << QByteArray();
     QTest::newRow("empty") << QByteArray("") << notAbsolute;
     QTest::newRow("relative") << QByteArray("apps/Kestrova") << notAbsolute;
@@ -133,14 +134,15 @@ void DesktopEntryTest::loginItemEntry()
 {
     TextBuffer entry = TEXT_BUFFER_INIT;
     DesktopEntryLoginItemEntry(" Kes\\trova", "/my apps/K \"1\".app/Contents/MacOS/K \"1\"", &entry);
-    QCOMPARE(TakeText(entry), QByteArray("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=\\sKes\\\\trova\n"
-                                         R"(Exec="/my apps/K \\"1\\".app/Contents/MacOS/K \\"1\\"")"
-                                         "\n"
-                                         "TryExec=/my apps/K \"1\".app/Contents/MacOS/K \"1\"\n"
-                                         "Terminal=false\n"
-                                         "X-Kestrova-Login-Item=true\n"));
+    QCOMPARE(TakeText(entry),
+             QByteArray("[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Name=\\sKes\\\\trova\n"
+                        R"(Exec="/my apps/K \\"1\\".app/Contents/MacOS/K \\"1\\"")"
+                        "\n"
+                        "TryExec=/my apps/K \"1\".app/Contents/MacOS/K \"1\"\n"
+                        "Terminal=false\n"
+                        "X-Kestrova-Login-Item=true\n"));
 }
 
 void DesktopEntryTest::isLoginItemEntry_data()
@@ -159,8 +161,7 @@ void DesktopEntryTest::isLoginItemEntry_data()
     QTest::newRow("a NUL on an earlier line") << QByteArray(withNul, sizeof withNul - 1) << true;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("no marker") << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n") << false;
-    QTest::newRow("marker before any group") << QByteArray("X-Kestrova-Login-Item=true\n[Desktop Entry]\n")
-                                             << false;
+    QTest::newRow("marker before any group") << QByteArray("X-Kestrova-Login-Item=true\n[Desktop Entry]\n") << false;
     QTest::newRow("marker in another group")
         << QByteArray("[Desktop Entry]\nType=Application\n[Other]\nX-Kestrova-Login-Item=true\n") << false;
     QTest::newRow("group name with a trailing blank")

@@ -7,7 +7,8 @@
 
 // The helpers on musl word their errors as the system's C library (glibc)
 // does; this test runs on glibc, so it holds the table to the real wording.
-class ErrorTextTest : public QObject {
+class ErrorTextTest : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct Linkage {
+struct Linkage
+{
     bool readable = false;
     bool positionIndependent = false;
     bool hasInterpreter = false;
@@ -53,7 +54,7 @@ Linkage LinkageOf(const QString& path)
             linkage.hasInterpreter = true;
         if (segment.p_type == PT_NOTE)
             linkage.hasBuildId = linkage.hasBuildId
-                                 || NotesHoldBuildId(image.mid(qsizetype(segment.p_offset), qsizetype(segment.p_filesz)));
+                || NotesHoldBuildId(image.mid(qsizetype(segment.p_offset), qsizetype(segment.p_filesz)));
     }
     return linkage;
 }

@@ -26,7 +26,8 @@ bool CopyHelpers(const QString& intoResources)
 
 }
 
-class OsascriptTest : public QObject {
+class OsascriptTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -99,8 +100,7 @@ void OsascriptTest::parsesLoginItemScripts_data()
     QTest::newRow("add") << AddLoginItemScript("/Applications/Kestrova.app") << true
                          << QByteArray("/Applications/Kestrova.app");
     QTest::newRow("add, escaped quote and backslash")
-        << AddLoginItemScript(R"(/a \"b\"/c\\d\\/Kestrova.app)") << true
-        << QByteArray(R"(/a "b"/c\d\/Kestrova.app)");
+        << AddLoginItemScript(R"(/a \"b\"/c\\d\\/Kestrova.app)") << true << QByteArray(R"(/a "b"/c\d\/Kestrova.app)");
     QTest::newRow("add, non-ASCII") << AddLoginItemScript("/Gr\xc3\xbc\xc3\x9f\xe2\x98\x83.app") << true
                                     << QByteArray("/Gr\xc3\xbc\xc3\x9f\xe2\x98\x83.app");
     QTest::newRow("add, keywords in capitals and CRLF")
@@ -153,15 +153,14 @@ void OsascriptTest::rejectsScript_data()
         << QByteArray(R"(do shell script "abc\)")
         << QByteArray(R"(20:21: syntax error: Expected an escape of \", \\, \n, \t or \r in a string but found )"
                       R"(unknown token. (-2741))");
-    QTest::newRow("NUL in the string")
-        << QByteArray("do shell script \"a\0b\"", 21)
-        << QByteArray("18:19: syntax error: A string can't hold a NUL character. (-2740)");
-    QTest::newRow("trailing word")
-        << QByteArray(R"(do shell script "x" extra)")
-        << QByteArray("20:25: syntax error: Expected end of script but found identifier. (-2741)");
-    QTest::newRow("trailing operator")
-        << QByteArray(R"(do shell script "x" & "y")")
-        << QByteArray("20:21: syntax error: A unknown token can't go here. (-2740)");
+    QTest::newRow("NUL in the string") << QByteArray("do shell script \"a\0b\"", 21)
+                                       << QByteArray(
+                                              "18:19: syntax error: A string can't hold a NUL character. (-2740)");
+    QTest::newRow("trailing word") << QByteArray(R"(do shell script "x" extra)")
+                                   << QByteArray(
+                                          "20:25: syntax error: Expected end of script but found identifier. (-2741)");
+    QTest::newRow("trailing operator") << QByteArray(R"(do shell script "x" & "y")")
+                                       << QByteArray("20:21: syntax error: A unknown token can't go here. (-2740)");
     QTest::newRow("second statement")
         << QByteArray("do shell script \"x\"\ndo shell script \"y\"")
         << QByteArray("20:22: syntax error: Expected end of script but found identifier. (-2741)");
@@ -183,16 +182,16 @@ void OsascriptTest::rejectsScript_data()
         << QByteArray("tell application \"System Events\"\n    make login item at end with properties "
                       "{path:\"/k.app\", kind:folder}\nend tell\n")
         << QByteArray(R"(97:103: syntax error: Expected "application" but found identifier. (-2741))");
-    QTest::newRow("path not a string")
-        << QByteArray("tell application \"System Events\"\n    make login item at end with properties "
-                      "{path:home, kind:application}\nend tell\n")
-        << QByteArray("82:86: syntax error: Expected a string but found identifier. (-2741)");
+    QTest::newRow("path not a string") << QByteArray(
+        "tell application \"System Events\"\n    make login item at end with properties "
+        "{path:home, kind:application}\nend tell\n")
+                                       << QByteArray(
+                                              "82:86: syntax error: Expected a string but found identifier. (-2741)");
     QTest::newRow("second statement in the block")
         << AddLoginItemScript("/k.app").replace("end tell", "    do shell script \"x\"\nend tell")
         << QByteArray(R"(114:116: syntax error: Expected "end" but found identifier. (-2741))");
-    QTest::newRow("no end tell")
-        << AddLoginItemScript("/k.app").replace("end tell\n", "")
-        << QByteArray(R"(110:110: syntax error: Expected "end" but found end of script. (-2741))");
+    QTest::newRow("no end tell") << AddLoginItemScript("/k.app").replace(
+        "end tell\n", "") << QByteArray(R"(110:110: syntax error: Expected "end" but found end of script. (-2741))");
     QTest::newRow("deletes another item than it tests")
         << QByteArray("tell application \"System Events\"\n    get the name of every login item\n"
                       "    if login item \"K\" exists then\n        delete login item \"Other\"\n    end if\n"
@@ -206,15 +205,13 @@ void OsascriptTest::rejectsScript_data()
     QTest::newRow("statement after the block")
         << AddLoginItemScript("/k.app") + "do shell script \"x\""
         << QByteArray("119:121: syntax error: Expected end of script but found identifier. (-2741)");
-    QTest::newRow("misspelt keyword")
-        << QByteArray(R"(do shel script "x")")
-        << QByteArray(R"(3:7: syntax error: Expected "shell" but found identifier. (-2741))");
+    QTest::newRow("misspelt keyword") << QByteArray(
+        R"(do shel script "x")") << QByteArray(R"(3:7: syntax error: Expected "shell" but found identifier. (-2741))");
     QTest::newRow("line break between keywords")
         << QByteArray("do shell\nscript \"x\"")
         << QByteArray(R"(8:9: syntax error: Expected "script" but found end of line. (-2741))");
-    QTest::newRow("no command")
-        << QByteArray("do shell script")
-        << QByteArray("15:15: syntax error: Expected a string but found end of script. (-2741)");
+    QTest::newRow("no command") << QByteArray(
+        "do shell script") << QByteArray("15:15: syntax error: Expected a string but found end of script. (-2741)");
     QTest::newRow("command not a string")
         << QByteArray("do shell script vm_stat")
         << QByteArray("16:23: syntax error: Expected a string but found identifier. (-2741)");
@@ -262,13 +259,11 @@ void OsascriptTest::printsShellOutput_data()
         << QByteArray(R"(do shell script "printf '%s' \"a  b\"")") << QByteArray("a  b\n");
     QTest::newRow("lines end in carriage returns")
         << QByteArray(R"(do shell script "printf 'one\\ntwo\\n\\n'")") << QByteArray("one\rtwo\r\n");
-    QTest::newRow("silent command prints an empty line") << QByteArray(R"(do shell script "true")")
-                                                         << QByteArray("\n");
+    QTest::newRow("silent command prints an empty line") << QByteArray(R"(do shell script "true")") << QByteArray("\n");
     QTest::newRow("standard input is /dev/null")
         << QByteArray(R"(do shell script "readlink /proc/self/fd/0")") << QByteArray("/dev/null\n");
     QTest::newRow("megabytes of output come through whole")
-        << QByteArray(R"(do shell script "head -c 3000000 /dev/zero | tr -c x x")")
-        << QByteArray(3000000, 'x') + '\n';
+        << QByteArray(R"(do shell script "head -c 3000000 /dev/zero | tr -c x x")") << QByteArray(3000000, 'x') + '\n';
 }
 
 void OsascriptTest::printsShellOutput()
@@ -292,10 +287,10 @@ void OsascriptTest::reportsFailingCommand_data()
         << QByteArray(R"(do shell script "echo partial; echo broken >&2; exit 3")") << QByteArray("broken\n");
     QTest::newRow("status in the summary")
         << QByteArray(R"(do shell script "echo partial; exit 3")") << QByteArray("non-zero status. (3)");
-    QTest::newRow("killed by a signal")
-        << QByteArray(R"(do shell script "echo partial; kill -KILL $$")") << QByteArray("killed by signal 9");
-    QTest::newRow("command not found")
-        << QByteArray(R"(do shell script "kestrova_no_such_command")") << QByteArray("not found");
+    QTest::newRow("killed by a signal") << QByteArray(R"(do shell script "echo partial; kill -KILL $$")")
+                                        << QByteArray("killed by signal 9");
+    QTest::newRow("command not found") << QByteArray(R"(do shell script "kestrova_no_such_command")")
+                                       << QByteArray("not found");
 }
 
 void OsascriptTest::reportsFailingCommand()
@@ -318,9 +313,8 @@ void OsascriptTest::wordsSystemErrorsAsBefore_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QByteArray>("errors");
 
-    QTest::newRow("no descriptor left for the pipe")
-        << QStringLiteral("ulimit -n 3; exec \"$0\" -l AppleScript")
-        << QByteArray("osascript: creating a pipe: Too many open files\n");
+    QTest::newRow("no descriptor left for the pipe") << QStringLiteral("ulimit -n 3; exec \"$0\" -l AppleScript")
+                                                     << QByteArray("osascript: creating a pipe: Too many open files\n");
     QTest::newRow("the shell reaped before it is waited for")
         << QStringLiteral("exec perl -e '$SIG{CHLD} = \"IGNORE\"; exec @ARGV' \"$0\" -l AppleScript")
         << QByteArray("osascript: waiting for the shell: No child processes\n");
@@ -428,7 +422,7 @@ void OsascriptTest::putsResourcesFirstOnPath()
     QCOMPARE(run->errors, QByteArray());
     const QString resources = ResourcesFolder();
     const QString expected = resources + QStringLiteral("/vm_stat\r") + resources + QLatin1Char(':')
-                             + pathAfterResources.replace(placeholder, otherTools.path()) + QLatin1Char('\n');
+        + pathAfterResources.replace(placeholder, otherTools.path()) + QLatin1Char('\n');
     QCOMPARE(QString::fromUtf8(run->output), expected);
 }
 
@@ -459,8 +453,7 @@ void OsascriptTest::keepsSplitBundlePathOffPath_data()
     const QString underWorkingDirectory = QStringLiteral("work/v1/Kestrova.app/Contents/Resources");
 
     QTest::newRow("own vm_stat, other one beside the bundle folder") << ownVmStat << report << besideBundleFolder;
-    QTest::newRow("own vm_stat, other one under the working directory")
-        << ownVmStat << report << underWorkingDirectory;
+    QTest::newRow("own vm_stat, other one under the working directory") << ownVmStat << report << underWorkingDirectory;
     QTest::newRow("shell, other one beside the bundle folder") << shellSearch << inheritedOnly << besideBundleFolder;
     QTest::newRow("shell, other one under the working directory")
         << shellSearch << inheritedOnly << underWorkingDirectory;

@@ -33,7 +33,7 @@ bool WriteFile(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-           && file.write(contents) == contents.size();
+        && file.write(contents) == contents.size();
 }
 
 QByteArray ReadFile(const QString& path)
@@ -44,13 +44,17 @@ QByteArray ReadFile(const QString& path)
 
 mode_t Mode(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 ino_t Inode(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -111,7 +115,8 @@ private:
     QTemporaryDir root;
 };
 
-struct Validation {
+struct Validation
+{
     int exitCode = -1;
     QByteArray output;
 };
@@ -130,7 +135,8 @@ Validation Validate(const QString& entry)
 
 // The interpreter carries out the two login-item scripts as XDG autostart
 // entries, checked with the desktop's own reader of them.
-class OsascriptLoginItemsTest : public QObject {
+class OsascriptLoginItemsTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -346,8 +352,8 @@ void OsascriptLoginItemsTest::removingLeavesOthersAlone_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QByteArray>("itemName");
 
-    QTest::newRow("foreign entry of that name") << QStringLiteral("autostart/Kestrova.desktop") << ForeignEntry
-                                                << QByteArray("Kestrova");
+    QTest::newRow("foreign entry of that name")
+        << QStringLiteral("autostart/Kestrova.desktop") << ForeignEntry << QByteArray("Kestrova");
     QTest::newRow("our marker outside the [Desktop Entry] group")
         << QStringLiteral("autostart/Kestrova.desktop")
         << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n[Other]\nX-Kestrova-Login-Item=true\n")

@@ -20,7 +20,8 @@ const QByteArray kVmStat = "pgpgin 40000\npgpgout 8000\npswpin 30\npswpout 50\np
 const QStringList kFiguresNamespace{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
                                     QStringLiteral("--mount")};
 
-struct TracedRun {
+struct TracedRun
+{
     int exitCode = -1;
     QByteArray output;
     QByteArray errors;
@@ -67,7 +68,9 @@ std::optional<TracedRun> RunOnFigures(const QString& program, const QStringList&
     for (const QByteArray& line : traceFile.readAll().split('\n')) {
         if (line.contains(" execve(") && !line.contains("resumed>"))
             ++traced.programStarts;
-        else if (QRegularExpression(QStringLiteral(" (fork|vfork|clone3?)\\(")).match(QString::fromLatin1(line)).hasMatch())
+        else if (QRegularExpression(QStringLiteral(" (fork|vfork|clone3?)\\("))
+                     .match(QString::fromLatin1(line))
+                     .hasMatch())
             ++traced.processesCreated;
     }
     return traced;
@@ -77,7 +80,8 @@ std::optional<TracedRun> RunOnFigures(const QString& program, const QStringList&
 
 // The interpreter answers "vm_stat" with the bundle's own code, linked in:
 // the same bytes as running the program, without starting it.
-class OsascriptVmStatTest : public QObject {
+class OsascriptVmStatTest : public QObject
+{
     Q_OBJECT
 
 private slots:

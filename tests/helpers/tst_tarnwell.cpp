@@ -2,8 +2,8 @@
 #include "MemoryCgroup.h"
 #include "MountNamespaceProbe.h"
 #include "tarnwell/Arguments.h"
-#include "tarnwell/ClaimRules.h"
 #include "tarnwell/Cgroups.h"
+#include "tarnwell/ClaimRules.h"
 #include "tarnwell/FreeingRules.h"
 #include "tarnwell/KernelFigures.h"
 #include "tarnwell/PressureClaim.h"
@@ -82,7 +82,8 @@ QString ResourcesFolder()
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).canonicalPath();
 }
 
-struct ToolRun {
+struct ToolRun
+{
     int exitCode = -1;
     QByteArray output;
     QByteArray errors;
@@ -152,12 +153,11 @@ ToolRun RunTool(const QStringList& arguments, const std::function<void(QProcess&
 // enter, as Debian's /root is.
 QString CopyForEveryUser(const QTemporaryDir& folder)
 {
-    constexpr QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                            | QFile::ExeOther;
+    constexpr QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     const QString copy = folder.filePath(QStringLiteral("tarnwell"));
     const bool made = folder.isValid() && QFile::setPermissions(folder.path(), everyone)
-                      && QFile::copy(ToolPath(), copy) && QFile::setPermissions(copy, everyone);
+        && QFile::copy(ToolPath(), copy) && QFile::setPermissions(copy, everyone);
     return made ? copy : QString();
 }
 
@@ -178,8 +178,8 @@ bool EnterOwnNetworkNamespace()
     const QByteArray user = QByteArray::number(::geteuid());
     const QByteArray group = QByteArray::number(::getegid());
     return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && WriteWhole("/proc/self/setgroups", "deny")
-           && WriteWhole("/proc/self/uid_map", user + ' ' + user + " 1")
-           && WriteWhole("/proc/self/gid_map", group + ' ' + group + " 1");
+        && WriteWhole("/proc/self/uid_map", user + ' ' + user + " 1")
+        && WriteWhole("/proc/self/gid_map", group + ' ' + group + " 1");
 }
 
 // What the line says happened, after the two amounts.
@@ -225,16 +225,18 @@ constexpr qulonglong kBesideFill = 700 * kMiB;
 
 // A memory cgroup of the test's own with its page cache filled, where the
 // tool presses for real without pressing the machine.
-class FilledCgroup {
+class FilledCgroup
+{
 public:
     FilledCgroup(bool pressureMethod, qulonglong fill)
-        : cgroup_(kCgroupLimit), scratch_(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"))
+        : cgroup_(kCgroupLimit)
+        , scratch_(QDir::currentPath() + QStringLiteral("/tarnwell-XXXXXX"))
     {
         unavailable_ = pressureMethod ? cgroup_.unavailable() : QStringLiteral("the tool frees by cgroup reclaim here");
         if (!unavailable_.isEmpty())
             return;
-        filled_ = scratch_.isValid() &&
-                  (fill == 0 || cgroup_.FillPageCache(scratch_.filePath(QStringLiteral("fill")), fill));
+        filled_ =
+            scratch_.isValid() && (fill == 0 || cgroup_.FillPageCache(scratch_.filePath(QStringLiteral("fill")), fill));
         cacheBefore_ = cgroup_.FileCache();
     }
 
@@ -248,7 +250,8 @@ public:
     // child before exec.
     ToolRun Run(qulonglong count, const std::function<void()>& inChild = {}, const QString& tool = ToolPath()) const
     {
-        return RunTool({QString::number(count)}, [&](QProcess& process) { cgroup_.Enter(process, inChild); }, tool);
+        return RunTool(
+            {QString::number(count)}, [&](QProcess& process) { cgroup_.Enter(process, inChild); }, tool);
     }
 
 private:
@@ -261,7 +264,8 @@ private:
 
 }
 
-struct Step {
+struct Step
+{
     qulonglong availableMiB = 0;
     qulonglong newSwapOuts = 0;
     qulonglong swapFreeLostKiB = 0;
@@ -277,7 +281,8 @@ Q_DECLARE_METATYPE(std::vector<Step>)
 
 // One chunk of a pressure run: what it touched, how much of that free
 // memory paid for, how much the cache gave back, and how long it took.
-struct PressureStep {
+struct PressureStep
+{
     qulonglong chunkMiB = 128;
     qulonglong freeFallMiB = 128;
     qulonglong cacheFallMiB = 0;
@@ -286,11 +291,14 @@ struct PressureStep {
 Q_DECLARE_METATYPE(std::vector<PressureStep>)
 Q_DECLARE_METATYPE(Pressing)
 
-class TarnwellTest : public QObject {
+class TarnwellTest : public QObject
+{
     Q_OBJECT
 
 public:
-    explicit TarnwellTest(bool ownClaims) : ownClaims_(ownClaims) {}
+    explicit TarnwellTest(bool ownClaims)
+        : ownClaims_(ownClaims)
+    {}
 
 private slots:
     void initTestCase();
@@ -383,8 +391,7 @@ void TarnwellTest::parsesByteCount_data()
 
     QTest::newRow("zero") << QByteArrayList{"0"} << true << 0ULL;
     QTest::newRow("the program's example") << QByteArrayList{"3326083072"} << true << 3326083072ULL;
-    QTest::newRow("largest 64-bit count") << QByteArrayList{"18446744073709551615"} << true
-                                          << 18446744073709551615ULL;
+    QTest::newRow("largest 64-bit count") << QByteArrayList{"18446744073709551615"} << true << 18446744073709551615ULL;
     QTest::newRow("leading zeros are still decimal") << QByteArrayList{"0042"} << true << 42ULL;
     QTest::newRow("none") << QByteArrayList{} << false << 0ULL;
     QTest::newRow("two") << QByteArrayList{"1", "2"} << false << 0ULL;
@@ -435,17 +442,16 @@ void TarnwellTest::rejectsMemInfo_data()
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("kernel before MemAvailable") << QByteArray("MemAvailable:") << QByteArray("Buffered:")
-                                                << QByteArray("no MemAvailable line");
+    QTest::newRow("kernel before MemAvailable")
+        << QByteArray("MemAvailable:") << QByteArray("Buffered:") << QByteArray("no MemAvailable line");
     QTest::newRow("no file lists") << QByteArray("Inactive(file):") << QByteArray("Inactive(filed):")
                                    << QByteArray("no Inactive(file) line");
     QTest::newRow("size without unit") << QByteArray("16899856 kB") << QByteArray("16899856")
                                        << QByteArray("the MemFree line does not hold a size in kB");
-    QTest::newRow("size past 64 bits in bytes")
-        << QByteArray("24680464 kB") << QByteArray("18014398509481985 kB")
-        << QByteArray("the MemTotal line does not hold a size in kB");
-    QTest::newRow("unreadable optional figure") << QByteArray("258320 kB") << QByteArray("some kB")
-                                                << QByteArray("the Dirty line does not hold a size in kB");
+    QTest::newRow("size past 64 bits in bytes") << QByteArray("24680464 kB") << QByteArray("18014398509481985 kB")
+                                                << QByteArray("the MemTotal line does not hold a size in kB");
+    QTest::newRow("unreadable optional figure")
+        << QByteArray("258320 kB") << QByteArray("some kB") << QByteArray("the Dirty line does not hold a size in kB");
 }
 
 void TarnwellTest::rejectsMemInfo()
@@ -520,8 +526,7 @@ void TarnwellTest::readsPressure_data()
     QTest::newRow("fixture") << QByteArray::fromStdString(Fixture("pressure-memory.txt")) << 2710993LL;
     QTest::newRow("only the some line") << QByteArray("some avg10=0.00 avg60=0.00 avg300=0.00 total=17\n") << -1LL;
     QTest::newRow("no pressure file") << QByteArray() << -1LL;
-    QTest::newRow("total is not a number") << QByteArray("full avg10=0.00 avg60=0.00 avg300=0.00 total=x\n")
-                                           << -1LL;
+    QTest::newRow("total is not a number") << QByteArray("full avg10=0.00 avg60=0.00 avg300=0.00 total=x\n") << -1LL;
 }
 
 void TarnwellTest::readsPressure()
@@ -647,10 +652,10 @@ void TarnwellTest::sizesPressureChunks_data()
     QTest::newRow("what is left above the floor and the lag")
         << alone << 20000ULL << 9000ULL << 760ULL << none << 32 * kMiB << "";
     QTest::newRow("the least chunk above them") << alone << 20000ULL << 9000ULL << 732ULL << none << 4 * kMiB << "";
-    QTest::newRow("less than the least chunk") << alone << 20000ULL << 9000ULL << 731ULL << none << 0ULL
-                                               << "available-floor";
-    QTest::newRow("within the lag of the floor") << alone << 20000ULL << 9000ULL << 728ULL << none << 0ULL
-                                                 << "available-floor";
+    QTest::newRow("less than the least chunk")
+        << alone << 20000ULL << 9000ULL << 731ULL << none << 0ULL << "available-floor";
+    QTest::newRow("within the lag of the floor")
+        << alone << 20000ULL << 9000ULL << 728ULL << none << 0ULL << "available-floor";
     QTest::newRow("at the floor") << alone << 20000ULL << 9000ULL << 720ULL << none << 0ULL << "available-floor";
     QTest::newRow("below the floor, moved by others")
         << alone << 20000ULL << 0ULL << 500ULL << none << 0ULL << "available-floor";
@@ -658,8 +663,8 @@ void TarnwellTest::sizesPressureChunks_data()
                                          << 8 * kMiB << "";
     QTest::newRow("cgroup cache is room")
         << alone << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1000, 400} << 128 * kMiB << "";
-    QTest::newRow("cgroup full") << alone << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1010, 0}
-                                 << 0ULL << "cgroup-limit";
+    QTest::newRow("cgroup full") << alone << 20000ULL << 0ULL << 20000ULL << QList<qulonglong>{1024, 1010, 0} << 0ULL
+                                 << "cgroup-limit";
 
     // Beside others, with a target of 20000 MiB: the floor of 720 MiB, the
     // lag and the raise make 968 MiB.
@@ -765,8 +770,7 @@ void TarnwellTest::measuresRoom_data()
     const qulonglong machineCache = ReclaimableFileCache(machine);
     const qulonglong machineReach = 6504106067ULL;
     QTest::newRow("the machine: the floor keeps some of the cache")
-        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 30000ULL
-        << machineReach;
+        << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 30000ULL << machineReach;
     QTest::newRow("a count inside free memory wants nothing")
         << QList<qulonglong>{} << qulonglong(machine.free) << machineCache << machineReach << 16000ULL << 0ULL;
     QTest::newRow("a count a little past free memory")
@@ -816,8 +820,7 @@ void TarnwellTest::sizesReclaimChunks_data()
     QTest::newRow("swap: half the cache") << 8000 * kMiB << 0ULL << 74 * kMiB << true << 37 * kMiB;
     QTest::newRow("swap: the last of the cache") << 8000 * kMiB << 0ULL << 32 * kMiB << true << 16 * kMiB;
     QTest::newRow("swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << true << 0ULL;
-    QTest::newRow("no swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << false
-                                             << 32 * kMiB - kPage;
+    QTest::newRow("no swap: under the tail") << 8000 * kMiB << 0ULL << 32 * kMiB - kPage << false << 32 * kMiB - kPage;
 }
 
 void TarnwellTest::sizesReclaimChunks()
@@ -941,8 +944,8 @@ void TarnwellTest::appliesPressureRules_data()
     QTest::newRow("reclaim pays") << little << std::vector<PressureStep>{reclaiming, reclaiming} << "";
     QTest::newRow("slow once reclaim has begun is for the deadline to judge")
         << little << std::vector<PressureStep>{reclaiming, PressureStep{128, 0, 128, 2000}} << "";
-    QTest::newRow("nothing comes back twice") << little << std::vector<PressureStep>{fruitless, fruitless}
-                                              << "no-progress";
+    QTest::newRow("nothing comes back twice")
+        << little << std::vector<PressureStep>{fruitless, fruitless} << "no-progress";
     QTest::newRow("nothing comes back once") << little << std::vector<PressureStep>{fruitless, reclaiming} << "";
     QTest::newRow("a quarter back is progress")
         << little << std::vector<PressureStep>{PressureStep{128, 0, 32, 20}, PressureStep{128, 0, 32, 20}} << "";
@@ -1112,20 +1115,20 @@ void TarnwellTest::choosesMethod_data()
 
     const QString user = QStringLiteral("/sys/fs/cgroup/user.slice/user-1000.slice/user@1000.service");
     QTest::newRow("desktop: the user's service manager")
-        << "systemd" << QStringList{user + "/memory.reclaim", user + "/app.slice/memory.reclaim"}
-        << "cgroup-reclaim" << user + "/memory.reclaim";
-    QTest::newRow("older desktop: only its children")
-        << "systemd" << QStringList{user + "/app.slice/memory.reclaim"} << "cgroup-reclaim"
-        << user + "/app.slice/memory.reclaim";
+        << "systemd" << QStringList{user + "/memory.reclaim", user + "/app.slice/memory.reclaim"} << "cgroup-reclaim"
+        << user + "/memory.reclaim";
+    QTest::newRow("older desktop: only its children") << "systemd" << QStringList{user + "/app.slice/memory.reclaim"}
+                                                      << "cgroup-reclaim" << user + "/app.slice/memory.reclaim";
     QTest::newRow("root: the top cgroup")
         << "systemd" << QStringList{"/sys/fs/cgroup/memory.reclaim", user + "/memory.reclaim"} << "cgroup-reclaim"
         << "/sys/fs/cgroup/memory.reclaim";
     QTest::newRow("own cgroup is no help")
-        << "systemd" << QStringList{user + "/app.slice/app-kestrova-4711.scope/memory.reclaim"}
-        << "memory-pressure" << "";
-    QTest::newRow("nothing writable") << "systemd" << QStringList{} << "memory-pressure" << "";
-    QTest::newRow("memory on v1, the v2 top without reclaim")
-        << "hybrid" << QStringList{} << "memory-pressure" << "";
+        << "systemd" << QStringList{user + "/app.slice/app-kestrova-4711.scope/memory.reclaim"} << "memory-pressure"
+        << "";
+    QTest::newRow("nothing writable") << "systemd" << QStringList{} << "memory-pressure"
+                                      << "";
+    QTest::newRow("memory on v1, the v2 top without reclaim") << "hybrid" << QStringList{} << "memory-pressure"
+                                                              << "";
     QTest::newRow("hybrid, in the v2 top")
         << "hybrid" << QStringList{"/sys/fs/cgroup/unified/memory.reclaim"} << "cgroup-reclaim"
         << "/sys/fs/cgroup/unified/memory.reclaim";
@@ -1197,7 +1200,8 @@ void TarnwellTest::readsMountPaths_data()
     QTest::newRow("blank and backslash escaped")
         << QByteArray("30 23 0:26 /a\\040b /mnt/my\\040cgroups\\134x rw - cgroup2 none rw\n") << "/a b"
         << "/mnt/my cgroups\\x";
-    QTest::newRow("no optional fields") << QByteArray("30 23 0:26 / /cg rw - cgroup2 none rw") << "/" << "/cg";
+    QTest::newRow("no optional fields") << QByteArray("30 23 0:26 / /cg rw - cgroup2 none rw") << "/"
+                                        << "/cg";
 }
 
 void TarnwellTest::readsMountPaths()
@@ -1236,8 +1240,8 @@ void TarnwellTest::readsCgroupLimits()
     const std::optional<std::uint64_t> parsedLimit = ParseCgroupLimit(limit.toStdString());
     const std::optional<std::uint64_t> parsedUsage = ParseCgroupUsage(usage.toStdString());
     QVERIFY(parsedUsage);
-    const Room room = RoomOf(FixtureMemInfo(),
-                             parsedLimit ? std::optional<CgroupFigures>({*parsedLimit, *parsedUsage, 0}) : std::nullopt);
+    const Room room = RoomOf(
+        FixtureMemInfo(), parsedLimit ? std::optional<CgroupFigures>({*parsedLimit, *parsedUsage, 0}) : std::nullopt);
     QCOMPARE(room.aboveCgroupFloor ? qlonglong(*room.aboveCgroupFloor / kMiB) : -1LL, headroomMiB);
 }
 
@@ -1249,14 +1253,14 @@ void TarnwellTest::treatsReclaimErrors_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("rule");
 
-    QTest::newRow("kernel before the swappiness key") << true << EINVAL << 512ULL
-                                                      << int(ReclaimAction::RetryWithoutSwappiness) << "";
+    QTest::newRow("kernel before the swappiness key")
+        << true << EINVAL << 512ULL << int(ReclaimAction::RetryWithoutSwappiness) << "";
     QTest::newRow("bad request without the key") << false << EINVAL << 512ULL << int(ReclaimAction::Fail) << "";
     // A 6.1 kernel after all of a user's cache but the pages in use.
     QTest::newRow("the last pages kept") << false << EAGAIN << 0ULL << int(ReclaimAction::Finish) << "";
     QTest::newRow("less left than is worth freeing") << true << EAGAIN << 63ULL << int(ReclaimAction::Finish) << "";
-    QTest::newRow("much left that the kernel keeps") << true << EAGAIN << 64ULL << int(ReclaimAction::Stop)
-                                                     << "reclaim-refused";
+    QTest::newRow("much left that the kernel keeps")
+        << true << EAGAIN << 64ULL << int(ReclaimAction::Stop) << "reclaim-refused";
     QTest::newRow("interrupted") << false << EINTR << 512ULL << int(ReclaimAction::Stop) << "interrupted";
     QTest::newRow("no permission after all") << true << EACCES << 512ULL << int(ReclaimAction::Fail) << "";
 }
@@ -1289,14 +1293,13 @@ void TarnwellTest::formatsResultLine_data()
     QTest::newRow("complete") << 4096LL << 8192LL << int(Method::CgroupReclaim) << int(Ending::Complete) << 0 << 0
                               << QByteArray("freed=4096 cache_released=8192 method=cgroup-reclaim result=complete\n");
     QTest::newRow("stopped at the floor")
-        << 3440594944LL << 3957223424LL << int(Method::MemoryPressure) << int(Ending::Stopped)
-        << int(StopRule::Floor) << 0
+        << 3440594944LL << 3957223424LL << int(Method::MemoryPressure) << int(Ending::Stopped) << int(StopRule::Floor)
+        << 0
         << QByteArray("freed=3440594944 cache_released=3957223424 method=memory-pressure result=stopped "
                       "rule=available-floor\n");
     QTest::newRow("others took memory meanwhile")
-        << -41713664LL << -49152LL << int(Method::MemoryPressure) << int(Ending::Stopped)
-        << int(StopRule::Deadline) << 0
-        << QByteArray("freed=0 cache_released=0 method=memory-pressure result=stopped rule=deadline\n");
+        << -41713664LL << -49152LL << int(Method::MemoryPressure) << int(Ending::Stopped) << int(StopRule::Deadline)
+        << 0 << QByteArray("freed=0 cache_released=0 method=memory-pressure result=stopped rule=deadline\n");
     QTest::newRow("cache out of reach") << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::Stopped)
                                         << int(StopRule::OutOfReach) << 0
                                         << QByteArray("freed=0 cache_released=0 method=memory-pressure "
@@ -1305,8 +1308,7 @@ void TarnwellTest::formatsResultLine_data()
                                  << int(StopRule::NoProgress) << 0
                                  << QByteArray("freed=4096 cache_released=0 method=memory-pressure "
                                                "result=stopped rule=no-progress\n");
-    QTest::newRow("another run presses") << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::Busy) << 0
-                                         << 0
+    QTest::newRow("another run presses") << 0LL << 0LL << int(Method::MemoryPressure) << int(Ending::Busy) << 0 << 0
                                          << QByteArray("freed=0 cache_released=0 method=memory-pressure "
                                                        "result=busy\n");
     QTest::newRow("the count is free already")
@@ -1369,8 +1371,7 @@ void TarnwellTest::judgesTheClaim_data()
     QTest::newRow("held by a run of the same user") << EADDRINUSE << 0 << 1000 << 0 << "wait";
     QTest::newRow("held by another user") << EADDRINUSE << 0 << 65534 << 0 << "press beside";
     QTest::newRow("held by root") << EADDRINUSE << 0 << 0 << 0 << "press beside";
-    QTest::newRow("refused: the holder may just have ended") << EADDRINUSE << ECONNREFUSED << -1 << 0
-                                                              << "try again";
+    QTest::newRow("refused: the holder may just have ended") << EADDRINUSE << ECONNREFUSED << -1 << 0 << "try again";
     QTest::newRow("refused a second time") << EADDRINUSE << ECONNREFUSED << -1 << 1 << "try again";
     QTest::newRow("refused a third time: bound, not listening")
         << EADDRINUSE << ECONNREFUSED << -1 << 2 << "press beside";
@@ -1509,9 +1510,9 @@ void TarnwellTest::freesPageCacheAboveFloor()
     QCOMPARE(Outcome(run), QStringLiteral("result=stopped rule=cgroup-limit"));
     QVERIFY(cgroup.CacheFell());
     if (run.lowestAvailable)
-        QVERIFY2(*run.lowestAvailable >= floor, qPrintable(QStringLiteral("MemAvailable fell to %1, the floor is %2")
-                                                               .arg(*run.lowestAvailable)
-                                                               .arg(floor)));
+        QVERIFY2(*run.lowestAvailable >= floor,
+                 qPrintable(
+                     QStringLiteral("MemAvailable fell to %1, the floor is %2").arg(*run.lowestAvailable).arg(floor)));
 }
 
 void TarnwellTest::isBusyWhileAnotherRunPresses()
@@ -1729,9 +1730,10 @@ void TarnwellTest::readsProcWithinBounds()
     junk.close();
 
     const QString script = QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\" 268435456");
-    const ToolRun run = RunProgram(unshare, privateMounts
-                                                + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                              QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
+    const ToolRun run = RunProgram(unshare,
+                                   privateMounts
+                                       + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                     QStringLiteral("sh"), junk.fileName(), file, ToolPath()});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.output, QByteArray());
     QCOMPARE(run.errors, errors);

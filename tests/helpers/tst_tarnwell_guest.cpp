@@ -26,19 +26,19 @@ qlonglong Figure(const Report& report, const char* key)
 qlonglong Change(const Report& report, const char* name)
 {
     return Figure(report, (QByteArray(name) + "_after").constData())
-           - Figure(report, (QByteArray(name) + "_before").constData());
+        - Figure(report, (QByteArray(name) + "_before").constData());
 }
 
 qlonglong Lists(const Report& cgroup, const char* when)
 {
     return Figure(cgroup, (QByteArray("active_file_") + when).constData())
-           + Figure(cgroup, (QByteArray("inactive_file_") + when).constData());
+        + Figure(cgroup, (QByteArray("inactive_file_") + when).constData());
 }
 
 qlonglong Clean(const Report& cgroup, const char* when)
 {
     return Lists(cgroup, when) - Figure(cgroup, (QByteArray("file_dirty_") + when).constData())
-           - Figure(cgroup, (QByteArray("file_writeback_") + when).constData());
+        - Figure(cgroup, (QByteArray("file_writeback_") + when).constData());
 }
 
 QString Mib(qlonglong bytes)
@@ -48,7 +48,8 @@ QString Mib(qlonglong bytes)
 
 }
 
-class TarnwellGuestTest : public QObject {
+class TarnwellGuestTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -162,9 +163,10 @@ void TarnwellGuestTest::reclaimsUserCache()
     const Report user = Of("reclaim", "cgroup:user@1000.service");
     QCOMPARE(line.value(QStringLiteral("result")), QStringLiteral("complete"));
     QVERIFY2(run.value(QStringLiteral("seconds")).toDouble() <= 2, qPrintable(run.value(QStringLiteral("seconds"))));
-    QVERIFY2(Lists(user, "after") <= Clean(user, "before") / 10,
-             qPrintable(QStringLiteral("%1 of the user's %2 are left")
-                            .arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
+    QVERIFY2(
+        Lists(user, "after") <= Clean(user, "before") / 10,
+        qPrintable(
+            QStringLiteral("%1 of the user's %2 are left").arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
     QCOMPARE(LineFigureFaults("reclaim"), QStringList());
     const qlonglong freed = Figure(line, "freed");
     QVERIFY2(qAbs(freed - (Lists(user, "before") - Lists(user, "after"))) <= kReadingSlack,
@@ -223,9 +225,10 @@ void TarnwellGuestTest::swapsNothingOut()
     const Report user = Of("swap", "cgroup:user@1000.service");
     QCOMPARE(line.value(QStringLiteral("result")), QStringLiteral("complete"));
     QCOMPARE(Figure(Of("swap", "vmstat-after"), "pswpout"), Figure(Of("swap", "vmstat-before"), "pswpout"));
-    QVERIFY2(Lists(user, "after") <= 32 * kMiB,
-             qPrintable(QStringLiteral("%1 of the user's %2 are left")
-                            .arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
+    QVERIFY2(
+        Lists(user, "after") <= 32 * kMiB,
+        qPrintable(
+            QStringLiteral("%1 of the user's %2 are left").arg(Mib(Lists(user, "after")), Mib(Clean(user, "before")))));
     QCOMPARE(LineFigureFaults("swap"), QStringList());
 }
 

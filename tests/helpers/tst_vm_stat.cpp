@@ -15,31 +15,29 @@ namespace {
 
 // Every page list a whole number of 4 KiB pages, so the expected counts are
 // exact: 262144 pages in all, 31744 of them on no list.
-const QByteArray kMemInfoFixture =
-    "MemTotal:        1048576 kB\n"
-    "MemFree:          409600 kB\n"
-    "MemAvailable:     600000 kB\n"
-    "Buffers:           10000 kB\n"
-    "Cached:           200000 kB\n"
-    "Active:           307200 kB\n"
-    "Inactive:         204800 kB\n"
-    "Active(anon):     102400 kB\n"
-    "Inactive(anon):    51200 kB\n"
-    "Active(file):     204800 kB\n"
-    "Inactive(file):   153600 kB\n"
-    "AnonPages:        153600 kB\n"
-    "Slab:              40000 kB\n"
-    "HugePages_Total:       0\n"
-    "Hugepagesize:       2048 kB\n";
+const QByteArray kMemInfoFixture = "MemTotal:        1048576 kB\n"
+                                   "MemFree:          409600 kB\n"
+                                   "MemAvailable:     600000 kB\n"
+                                   "Buffers:           10000 kB\n"
+                                   "Cached:           200000 kB\n"
+                                   "Active:           307200 kB\n"
+                                   "Inactive:         204800 kB\n"
+                                   "Active(anon):     102400 kB\n"
+                                   "Inactive(anon):    51200 kB\n"
+                                   "Active(file):     204800 kB\n"
+                                   "Inactive(file):   153600 kB\n"
+                                   "AnonPages:        153600 kB\n"
+                                   "Slab:              40000 kB\n"
+                                   "HugePages_Total:       0\n"
+                                   "Hugepagesize:       2048 kB\n";
 
-const QByteArray kVmStatFixture =
-    "nr_free_pages 102400\n"
-    "pgpgin 40000\n"
-    "pgpgout 8000\n"
-    "pswpin 30\n"
-    "pswpout 50\n"
-    "pgfault 123456\n"
-    "pgmajfault 77\n";
+const QByteArray kVmStatFixture = "nr_free_pages 102400\n"
+                                  "pgpgin 40000\n"
+                                  "pgpgout 8000\n"
+                                  "pswpin 30\n"
+                                  "pswpout 50\n"
+                                  "pgfault 123456\n"
+                                  "pgmajfault 77\n";
 
 // The buffer's bytes; the buffer is released.
 QByteArray Take(TextBuffer& buffer)
@@ -56,7 +54,8 @@ QByteArray Report(const MemoryPages& memory, const PagingCounts& paging)
     return Take(report);
 }
 
-struct MemInfoParse {
+struct MemInfoParse
+{
     bool parsed = false;
     MemoryPages pages{};
     QByteArray error;
@@ -118,13 +117,13 @@ MemoryPages ParseFixture(const QByteArray& text)
 QByteArray MemInfoText(qulonglong total, qulonglong free, qulonglong active, qulonglong inactive)
 {
     return "MemTotal: " + QByteArray::number(total) + " kB\nMemFree: " + QByteArray::number(free)
-           + " kB\nActive: " + QByteArray::number(active) + " kB\nInactive: " + QByteArray::number(inactive)
-           + " kB\n";
+        + " kB\nActive: " + QByteArray::number(active) + " kB\nInactive: " + QByteArray::number(inactive) + " kB\n";
 }
 
 }
 
-class VmStatTest : public QObject {
+class VmStatTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -187,12 +186,28 @@ void VmStatTest::formatsLines()
 
 void VmStatTest::listsLinesInPlatformOrder()
 {
-    const QList<QByteArray> expected{
-        "Pages free:", "Pages active:", "Pages inactive:", "Pages speculative:", "Pages throttled:",
-        "Pages wired down:", "Pages purgeable:", "\"Translation faults\":", "Pages copy-on-write:",
-        "Pages zero filled:", "Pages reactivated:", "Pages purged:", "File-backed pages:", "Anonymous pages:",
-        "Pages stored in compressor:", "Pages occupied by compressor:", "Decompressions:", "Compressions:",
-        "Pageins:", "Pageouts:", "Swapins:", "Swapouts:"};
+    const QList<QByteArray> expected{"Pages free:",
+                                     "Pages active:",
+                                     "Pages inactive:",
+                                     "Pages speculative:",
+                                     "Pages throttled:",
+                                     "Pages wired down:",
+                                     "Pages purgeable:",
+                                     "\"Translation faults\":",
+                                     "Pages copy-on-write:",
+                                     "Pages zero filled:",
+                                     "Pages reactivated:",
+                                     "Pages purged:",
+                                     "File-backed pages:",
+                                     "Anonymous pages:",
+                                     "Pages stored in compressor:",
+                                     "Pages occupied by compressor:",
+                                     "Decompressions:",
+                                     "Compressions:",
+                                     "Pageins:",
+                                     "Pageouts:",
+                                     "Swapins:",
+                                     "Swapouts:"};
 
     QList<QByteArray> labels;
     const QList<QByteArray> lines = ReportLines(Report(MemoryPages{}, PagingCounts{}));
@@ -249,8 +264,7 @@ void VmStatTest::inactiveIsWhatFreeingGivesBack_data()
     QTest::newRow("swap room for all") << split + "SwapFree: 8000000 kB\n" << 1500ULL << 1000ULL;
     QTest::newRow("lists not split") << QByteArray("SwapFree: 0 kB\n") << 1500ULL << 1000ULL;
     QTest::newRow("halves moved on meanwhile")
-        << QByteArray("Inactive(anon): 3000 kB\nInactive(file): 5000 kB\nSwapFree: 8000000 kB\n") << 1500ULL
-        << 1000ULL;
+        << QByteArray("Inactive(anon): 3000 kB\nInactive(file): 5000 kB\nSwapFree: 8000000 kB\n") << 1500ULL << 1000ULL;
 }
 
 void VmStatTest::inactiveIsWhatFreeingGivesBack()
@@ -343,17 +357,16 @@ void VmStatTest::convertsPagingCounters_data()
     QTest::addColumn<qulonglong>("kernelPageSize");
     QTest::addColumn<QList<qulonglong>>("faultsInsOutsSwapinsSwapouts");
 
-    QTest::newRow("4 KiB kernel pages") << kVmStatFixture << 4096ULL
-                                        << QList<qulonglong>{123456, 10000, 2000, 30, 50};
+    QTest::newRow("4 KiB kernel pages") << kVmStatFixture << 4096ULL << QList<qulonglong>{123456, 10000, 2000, 30, 50};
     QTest::newRow("16 KiB kernel pages") << kVmStatFixture << 16384ULL
                                          << QList<qulonglong>{123456, 10000, 2000, 120, 200};
     QTest::newRow("unreadable file leaves 0") << QByteArray() << 4096ULL << QList<qulonglong>{0, 0, 0, 0, 0};
-    QTest::newRow("malformed counter leaves 0") << QByteArray("pgfault many\npgpgin 8\n") << 4096ULL
-                                                << QList<qulonglong>{0, 2, 0, 0, 0};
+    QTest::newRow("malformed counter leaves 0")
+        << QByteArray("pgfault many\npgpgin 8\n") << 4096ULL << QList<qulonglong>{0, 2, 0, 0, 0};
     QTest::newRow("largest counter") << QByteArray("pgfault 18446744073709551615\n") << 4096ULL
                                      << QList<qulonglong>{18446744073709551615ULL, 0, 0, 0, 0};
-    QTest::newRow("last line without a line feed") << QByteArray("pgfault 5\npswpout 3") << 4096ULL
-                                                   << QList<qulonglong>{5, 0, 0, 0, 3};
+    QTest::newRow("last line without a line feed")
+        << QByteArray("pgfault 5\npswpout 3") << 4096ULL << QList<qulonglong>{5, 0, 0, 0, 3};
 }
 
 void VmStatTest::convertsPagingCounters()
@@ -449,12 +462,11 @@ void VmStatTest::reportsFailures_data()
 
     // Standard input, output and error take all three descriptors allowed.
     QTest::newRow("no descriptor left for /proc/meminfo")
-        << QStringLiteral("ulimit -n 3; exec \"$0\"")
-        << QByteArray("vm_stat: /proc/meminfo: Too many open files\n");
+        << QStringLiteral("ulimit -n 3; exec \"$0\"") << QByteArray("vm_stat: /proc/meminfo: Too many open files\n");
     QTest::newRow("full standard output") << QStringLiteral("exec \"$0\" > /dev/full")
                                           << QByteArray("vm_stat: standard output: No space left on device\n");
-    QTest::newRow("closed standard output") << QStringLiteral("exec \"$0\" >&-")
-                                            << QByteArray("vm_stat: standard output: Bad file descriptor\n");
+    QTest::newRow("closed standard output")
+        << QStringLiteral("exec \"$0\" >&-") << QByteArray("vm_stat: standard output: Bad file descriptor\n");
 }
 
 // The complaints keep the system C library's wording, though the program

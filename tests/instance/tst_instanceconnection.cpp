@@ -89,11 +89,11 @@ void TestInstanceConnection::frameIsReadOrDropped_data()
     QTest::addColumn<QStringList>("received");
 
     const QByteArray hello = InstanceConnection::Frame(QStringLiteral("wake up! \u00e4\u20ac"));
-    QTest::newRow("whole frame") << QByteArrayList{hello} << false << QStringList{QStringLiteral("wake up! \u00e4\u20ac")};
+    QTest::newRow("whole frame") << QByteArrayList{hello} << false
+                                 << QStringList{QStringLiteral("wake up! \u00e4\u20ac")};
     QTest::newRow("empty message") << QByteArrayList{Header(0)} << false << QStringList{QString()};
-    QTest::newRow("frame in pieces, header split")
-        << QByteArrayList{hello.left(2), hello.mid(2, 3), hello.mid(5)} << false
-        << QStringList{QStringLiteral("wake up! \u00e4\u20ac")};
+    QTest::newRow("frame in pieces, header split") << QByteArrayList{hello.left(2), hello.mid(2, 3), hello.mid(5)}
+                                                   << false << QStringList{QStringLiteral("wake up! \u00e4\u20ac")};
     QTest::newRow("bytes after the frame are no one's")
         << QByteArrayList{hello + InstanceConnection::Frame(QStringLiteral("again"))} << false
         << QStringList{QStringLiteral("wake up! \u00e4\u20ac")};
@@ -103,9 +103,12 @@ void TestInstanceConnection::frameIsReadOrDropped_data()
     QTest::newRow("length over the limit")
         << QByteArrayList{Header(InstanceConnection::MaximumMessageBytes + 1) + QByteArray(64, 'x')} << false
         << QStringList{};
-    QTest::newRow("invalid UTF-8") << QByteArrayList{Header(3) + QByteArray("a\xff" "b")} << false << QStringList{};
-    QTest::newRow("character cut at the end") << QByteArrayList{Header(2) + QByteArray("a\xc3")} << false
-                                              << QStringList{};
+    QTest::newRow("invalid UTF-8") << QByteArrayList{Header(3)
+                                                     + QByteArray("a\xff"
+                                                                  "b")}
+                                   << false << QStringList{};
+    QTest::newRow("character cut at the end")
+        << QByteArrayList{Header(2) + QByteArray("a\xc3")} << false << QStringList{};
     QTest::newRow("peer gone before the frame ends") << QByteArrayList{hello.left(7)} << true << QStringList{};
     QTest::newRow("peer gone inside the header") << QByteArrayList{hello.left(3)} << true << QStringList{};
 }
@@ -132,7 +135,8 @@ void TestInstanceConnection::frameIsReadOrDropped()
     for (const QList<QVariant>& arguments : spy)
         messages << arguments.at(0).toString();
     QCOMPARE(messages, received);
-    const QByteArray acknowledged = received.isEmpty() ? QByteArray() : QByteArray(1, InstanceConnection::Acknowledgement);
+    const QByteArray acknowledged =
+        received.isEmpty() ? QByteArray() : QByteArray(1, InstanceConnection::Acknowledgement);
     QCOMPARE(AnswerAfterClose(theirs), acknowledged);
 }
 

@@ -24,9 +24,9 @@
 
 namespace {
 
-const QStringList AsNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+const QStringList AsNobody{QStringLiteral("setpriv"),         QStringLiteral("--reuid=nobody"),
                            QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                           QStringLiteral("--pdeathsig"), QStringLiteral("KILL")};
+                           QStringLiteral("--pdeathsig"),     QStringLiteral("KILL")};
 
 constexpr int AnswerLimitMilliseconds = 5000;
 
@@ -76,8 +76,7 @@ int RunAsNobody(const QString& script, const QString& directory)
 
 // A process of nobody's that runs work, which may use plain system calls
 // only, and dies with the test. -1 when it could not be started.
-template<typename Work>
-pid_t ForkAsNobody(Work work)
+template <typename Work> pid_t ForkAsNobody(Work work)
 {
     const passwd* nobody = ::getpwnam("nobody");
     if (!nobody)
@@ -102,7 +101,11 @@ int ExitCodeOf(pid_t child)
 }
 
 // How nobody fared sending a message straight to address.
-enum Delivery { Acknowledged, Unanswered, Unreachable };
+enum Delivery {
+    Acknowledged,
+    Unanswered,
+    Unreachable
+};
 
 int DeliverAsNobody(const QByteArray& address, const QByteArray& frame)
 {
@@ -242,8 +245,9 @@ QProcess* TestOtherUser::StartWithFallbackTaken(QByteArray& name)
     QProcess* copy = StartHidden();
     // Any user can read which names a copy listens on.
     QByteArrayList names;
-    if (!copy || !QTest::qWaitFor([&] { return (names = ListeningAddresses(copy->processId())).size() == 1; },
-                                  StartLimitMilliseconds))
+    if (!copy
+        || !QTest::qWaitFor([&] { return (names = ListeningAddresses(copy->processId())).size() == 1; },
+                            StartLimitMilliseconds))
         return nullptr;
     name = names.first();
     return name.startsWith('\0') ? copy : nullptr;
@@ -255,7 +259,7 @@ QProcess* TestOtherUser::StartHidden()
     const int started = sandbox->StoredStartCount();
     QProcess* copy = sandbox->Start({}, sandbox->Environment(), sandbox->InPrivateWorld());
     return QTest::qWaitFor([&] { return sandbox->StoredStartCount() > started; }, StartLimitMilliseconds) ? copy
-                                                                                                         : nullptr;
+                                                                                                          : nullptr;
 }
 
 QString TestOtherUser::LaterStart()
@@ -296,8 +300,8 @@ void TestOtherUser::cannotBlockFallbackPlaces_data()
     const QString uid = QString::number(::geteuid());
     const QString fallback = QStringLiteral("kestrova-") + uid;
     const QString tmpTrap = QStringLiteral("world/tmp/");
-    QTest::newRow("open directory in /tmp") << false << QStringLiteral("mkdir -m 0777 ") + fallback
-                                            << tmpTrap + fallback;
+    QTest::newRow("open directory in /tmp")
+        << false << QStringLiteral("mkdir -m 0777 ") + fallback << tmpTrap + fallback;
     QTest::newRow("directory in /tmp closed to others")
         << false << QStringLiteral("mkdir -m 0700 ") + fallback << tmpTrap + fallback;
     QTest::newRow("symlink in /tmp to an open directory")

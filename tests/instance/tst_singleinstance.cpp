@@ -304,10 +304,10 @@ void TestSingleInstance::environmentDoesNotSplitCopies_data()
     const QString longHome = QStringLiteral("HOME=@long");
     for (const bool runtimeDirectory : {false, true}) {
         const char* where = runtimeDirectory ? "user's runtime directory" : "no runtime directory";
-        QTest::addRow("%s: runtime variable set, then unset", where) << QStringList() << QStringList{noRuntime}
-                                                                     << runtimeDirectory;
-        QTest::addRow("%s: runtime variable unset, then set", where) << QStringList{noRuntime} << QStringList()
-                                                                     << runtimeDirectory;
+        QTest::addRow("%s: runtime variable set, then unset", where)
+            << QStringList() << QStringList{noRuntime} << runtimeDirectory;
+        QTest::addRow("%s: runtime variable unset, then set", where)
+            << QStringList{noRuntime} << QStringList() << runtimeDirectory;
         QTest::addRow("%s: temporary folders differ", where)
             << QStringList() << QStringList{QStringLiteral("TMPDIR=@home")} << runtimeDirectory;
         QTest::addRow("%s: 120-character home, no runtime variable", where)
@@ -402,7 +402,8 @@ void TestSingleInstance::descriptorFloodLeavesCopyReachable()
     if (limit == QLatin1String("few")) {
         const QString few = QStringLiteral("--nofile=%1").arg(OpenDescriptors(copy->processId()) + 12);
         QCOMPARE(QProcess::execute(QStringLiteral("prlimit"),
-                                   {QStringLiteral("--pid"), QString::number(copy->processId()), few}), 0);
+                                   {QStringLiteral("--pid"), QString::number(copy->processId()), few}),
+                 0);
     }
     // A header that promises the largest message, and half of it.
     QByteArray saying;

@@ -13,18 +13,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <QSet>
-#include <QTranslator>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTranslator>
 
 #include <limits>
 #include <utility>
@@ -63,18 +63,21 @@ QString FigureToolTip(const QString& language, const QString& figure)
         {u"labelWired"_s, u"The kernel's own memory and what cannot be paged out: the rest of the total."_s},
         {u"labelActive"_s,
          u"Programs' memory and recently used file cache, and what of the inactive lists cannot be given back."_s},
-        {u"labelInactive"_s, u"Memory not used lately that freeing can give back: file cache, and programs' memory "
-                             u"as far as swap has room."_s},
+        {u"labelInactive"_s,
+         u"Memory not used lately that freeing can give back: file cache, and programs' memory "
+         u"as far as swap has room."_s},
         {u"labelUsed"_s, u"Wired, active and inactive together, page cache included: all but the free memory."_s},
     };
     static const QMap<QString, QString> german{
         {u"labelFree"_s, u"Speicher, der gar nichts enthält (MemFree)."_s},
         {u"labelWired"_s,
          u"Der eigene Speicher des Kernels und was nicht ausgelagert werden kann: der Rest des Gesamtspeichers."_s},
-        {u"labelActive"_s, u"Speicher der Programme und kürzlich benutzter Dateicache, dazu was von den inaktiven "
-                           u"Listen nicht zurückgegeben werden kann."_s},
-        {u"labelInactive"_s, u"Länger nicht benutzter Speicher, den das Freigeben zurückgeben kann: Dateicache und "
-                             u"Speicher der Programme, soweit die Auslagerung Platz hat."_s},
+        {u"labelActive"_s,
+         u"Speicher der Programme und kürzlich benutzter Dateicache, dazu was von den inaktiven "
+         u"Listen nicht zurückgegeben werden kann."_s},
+        {u"labelInactive"_s,
+         u"Länger nicht benutzter Speicher, den das Freigeben zurückgeben kann: Dateicache und "
+         u"Speicher der Programme, soweit die Auslagerung Platz hat."_s},
         {u"labelUsed"_s,
          u"Fest belegt, aktiv und inaktiv zusammen, Seitencache eingeschlossen: alles außer dem freien Speicher."_s},
     };
@@ -103,8 +106,7 @@ QStringList Figures(const MainDialog& window)
 
 const QStringList WorkedExampleFigures{"1.03 GB", "1.14 GB", "1.53 GB", "293.0 MB", "2.96 GB", "3.99 GB"};
 
-void SendMouse(QWidget& window, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-               const QPointF& local)
+void SendMouse(QWidget& window, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPointF& local)
 {
     QMouseEvent event(type, local, window.mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(&window, &event);
@@ -164,8 +166,8 @@ int StartCountOnDisk()
 QByteArray Report(qlonglong freePages, qlonglong inactivePages, qlonglong activePages, qlonglong wiredPages)
 {
     return "Pages free: " + QByteArray::number(freePages) + ".\rPages inactive: " + QByteArray::number(inactivePages)
-           + ".\rPages active: " + QByteArray::number(activePages) + ".\rPages wired down: "
-           + QByteArray::number(wiredPages) + ".\n";
+        + ".\rPages active: " + QByteArray::number(activePages)
+        + ".\rPages wired down: " + QByteArray::number(wiredPages) + ".\n";
 }
 
 // Counts the paintings of every label of a window.
@@ -342,7 +344,8 @@ void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
     const qint64 first = chart->pixmap().cacheKey();
     QVERIFY(!chart->pixmap().isNull());
 
-    QVERIFY(WriteResource(QStringLiteral("report"), "Pages free: 1.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
+    QVERIFY(WriteResource(QStringLiteral("report"),
+                          "Pages free: 1.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
     window.UpdateStats(false);
     QCOMPARE(chart->pixmap().cacheKey(), first);
     QCOMPARE(LabelText(window, "labelFree"), QStringLiteral("4 KB"));
@@ -355,7 +358,8 @@ void TestMainDialog::hiddenWindowKeepsItsChartUnlessForced()
     window.show();
     window.UpdateStats(false);
     QCOMPARE(chart->pixmap().cacheKey(), forced);
-    QVERIFY(WriteResource(QStringLiteral("report"), "Pages free: 3.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
+    QVERIFY(WriteResource(QStringLiteral("report"),
+                          "Pages free: 3.\rPages active: 1.\rPages inactive: 1.\rPages wired down: 1.\n"));
     window.UpdateStats(false);
     QVERIFY(chart->pixmap().cacheKey() != forced);
 }
@@ -565,7 +569,8 @@ void TestMainDialog::figuresKeepTheirPlaces()
     QFETCH(QByteArray, after);
 
     QTranslator translator;
-    const QString resources = QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
+    const QString resources =
+        QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
     QVERIFY(language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources));
     QCoreApplication::installTranslator(&translator);
     QLocale::setDefault(QLocale(language));
@@ -596,8 +601,8 @@ void TestMainDialog::figuresKeepTheirPlaces()
     QCOMPARE(LabelGeometries(window), geometries);
     // Neither the new figures nor the new chart ask for a new layout.
     QVERIFY(!drawing.LaidOut());
-    QCOMPARE(drawing.Painted(), (QStringList{QStringLiteral("labelFree"), QStringLiteral("labelPieChart"),
-                                             QStringLiteral("labelTotal")}));
+    QCOMPARE(drawing.Painted(),
+             (QStringList{QStringLiteral("labelFree"), QStringLiteral("labelPieChart"), QStringLiteral("labelTotal")}));
     // Nothing is cut off.
     for (const char* name : {"labelFree", "labelWired", "labelActive", "labelInactive", "labelUsed", "labelTotal"}) {
         const QLabel* label = window.findChild<QLabel*>(QLatin1String(name));
@@ -655,15 +660,16 @@ void TestMainDialog::figuresAreNamedForScreenReaders_data()
     const int text = QAccessible::StaticText;
     const auto row = [](const char* language, const char* object, int role, const QString& name,
                         const QString& description, const QStringList& labelledBy) {
-        QTest::addRow("%s, %s", language, object)
-            << QString::fromLatin1(language) << QString::fromLatin1(object) << role << name << description
-            << labelledBy;
+        QTest::addRow("%s, %s", language, object) << QString::fromLatin1(language) << QString::fromLatin1(object)
+                                                  << role << name << description << labelledBy;
     };
     // A screen reader reads a figure's tool tip as its description.
     row("en_US", "labelFree", text, u"Free: 1.03 GB"_s, FigureToolTip(u"en_US"_s, u"labelFree"_s), {u"Free:"_s});
     row("en_US", "labelWired", text, u"Wired: 293.0 MB"_s, FigureToolTip(u"en_US"_s, u"labelWired"_s), {u"Wired:"_s});
-    row("en_US", "labelActive", text, u"Active: 1.53 GB"_s, FigureToolTip(u"en_US"_s, u"labelActive"_s), {u"Active:"_s});
-    row("en_US", "labelInactive", text, u"Inactive: 1.14 GB"_s, FigureToolTip(u"en_US"_s, u"labelInactive"_s), {u"Inactive:"_s});
+    row("en_US", "labelActive", text, u"Active: 1.53 GB"_s, FigureToolTip(u"en_US"_s, u"labelActive"_s),
+        {u"Active:"_s});
+    row("en_US", "labelInactive", text, u"Inactive: 1.14 GB"_s, FigureToolTip(u"en_US"_s, u"labelInactive"_s),
+        {u"Inactive:"_s});
     row("en_US", "labelUsed", text, u"Used: 2.96 GB"_s, FigureToolTip(u"en_US"_s, u"labelUsed"_s), {u"Used:"_s});
     row("en_US", "labelTotal", text, u"Total: 3.99 GB"_s, {}, {});
     row("en_US", "labelPieChart", QAccessible::Graphic,
@@ -673,9 +679,11 @@ void TestMainDialog::figuresAreNamedForScreenReaders_data()
         u"Asks the system to give inactive memory back"_s, {});
 
     row("de_DE", "labelFree", text, u"Frei: 1,03 GB"_s, FigureToolTip(u"de_DE"_s, u"labelFree"_s), {u"Frei:"_s});
-    row("de_DE", "labelWired", text, u"Fest belegt: 293,0 MB"_s, FigureToolTip(u"de_DE"_s, u"labelWired"_s), {u"Fest belegt:"_s});
+    row("de_DE", "labelWired", text, u"Fest belegt: 293,0 MB"_s, FigureToolTip(u"de_DE"_s, u"labelWired"_s),
+        {u"Fest belegt:"_s});
     row("de_DE", "labelActive", text, u"Aktiv: 1,53 GB"_s, FigureToolTip(u"de_DE"_s, u"labelActive"_s), {u"Aktiv:"_s});
-    row("de_DE", "labelInactive", text, u"Inaktiv: 1,14 GB"_s, FigureToolTip(u"de_DE"_s, u"labelInactive"_s), {u"Inaktiv:"_s});
+    row("de_DE", "labelInactive", text, u"Inaktiv: 1,14 GB"_s, FigureToolTip(u"de_DE"_s, u"labelInactive"_s),
+        {u"Inaktiv:"_s});
     row("de_DE", "labelUsed", text, u"Belegt: 2,96 GB"_s, FigureToolTip(u"de_DE"_s, u"labelUsed"_s), {u"Belegt:"_s});
     row("de_DE", "labelTotal", text, u"Gesamt: 3,99 GB"_s, {}, {});
     row("de_DE", "labelPieChart", QAccessible::Graphic,
@@ -720,8 +728,8 @@ void TestMainDialog::namesFollowTheFigures()
              u"Total: "_s + LabelText(window, "labelTotal"));
     QCOMPARE(AccessibleName(window.findChild<QLabel*>(u"labelPieChart"_s)),
              u"Memory chart: free %1, inactive %2, active %3, wired %4"_s.arg(
-                 LabelText(window, "labelFree"), LabelText(window, "labelInactive"),
-                 LabelText(window, "labelActive"), LabelText(window, "labelWired")));
+                 LabelText(window, "labelFree"), LabelText(window, "labelInactive"), LabelText(window, "labelActive"),
+                 LabelText(window, "labelWired")));
     QVERIFY(LabelText(window, "labelFree") != u"1.03 GB"_s);
 }
 
@@ -731,9 +739,11 @@ void TestMainDialog::figuresSayWhatTheyHold_data()
     QTest::addColumn<QString>("figure");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("toolTip");
-    const QList<std::pair<const char*, const char*>> labels{{"labelFree", "label_2"}, {"labelWired", "label_3"},
-                                                             {"labelActive", "label_4"}, {"labelInactive", "label_5"},
-                                                             {"labelUsed", "label"}};
+    const QList<std::pair<const char*, const char*>> labels{{"labelFree", "label_2"},
+                                                            {"labelWired", "label_3"},
+                                                            {"labelActive", "label_4"},
+                                                            {"labelInactive", "label_5"},
+                                                            {"labelUsed", "label"}};
     for (const char* language : {"en_US", "de_DE"}) {
         for (const auto& [figure, name] : labels) {
             QTest::addRow("%s, %s", language, figure)
@@ -821,8 +831,7 @@ void TestMainDialog::absurdReportsLeaveSoundFigures_data()
     const qlonglong mostPages = std::numeric_limits<qlonglong>::max() / 4096;
     // Used and the total stay at the largest count instead of turning negative.
     const QString largest = QStringLiteral("8,388,608.000 TB");
-    QTest::newRow("largest counts")
-        << Report(mostPages, mostPages, mostPages, mostPages) << QStringList(6, largest);
+    QTest::newRow("largest counts") << Report(mostPages, mostPages, mostPages, mostPages) << QStringList(6, largest);
     QTest::newRow("largest free count") << Report(mostPages, 0, 0, 0)
                                         << QStringList{largest, "0 bytes", "0 bytes", "0 bytes", "0 bytes", largest};
     QTest::newRow("negative count") << Report(-1, 300000, 400000, 75000) << WorkedExampleFigures;

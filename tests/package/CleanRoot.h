@@ -21,7 +21,8 @@ inline const QString FileList = QStringLiteral("/var/lib/dpkg/info/kestrova.list
 // Making the root and installing fetch about 110 MB from the archive.
 constexpr int AptMilliseconds = 600000;
 
-struct Finished {
+struct Finished
+{
     int exitCode = -1;
     QByteArray output;
 };

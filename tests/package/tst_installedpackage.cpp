@@ -41,8 +41,10 @@ QString EntryValue(const QString& entry, const QByteArray& key)
 QString WindowClass(quint64 window)
 {
     static const QRegularExpression classes(QStringLiteral("WM_CLASS\\(STRING\\) = \"[^\"]*\", \"([^\"]*)\""));
-    return classes.match(QString::fromLocal8Bit(ToolOutput(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_CLASS")}))).captured(1);
+    return classes
+        .match(QString::fromLocal8Bit(ToolOutput(
+            QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_CLASS")})))
+        .captured(1);
 }
 
 // How many of the window's pixels have each of the pie chart's four colours.
@@ -142,8 +144,9 @@ qint64 TestInstalledPackage::Start(const QString& program)
 {
     Stop();
     launcher = std::make_unique<QProcess>();
-    StartAsRoot(*launcher, {QStringLiteral("start"), Root, QStringLiteral("%1:%2").arg(::getuid()).arg(::getgid()), Home,
-                            qEnvironmentVariable("DISPLAY"), program});
+    StartAsRoot(*launcher,
+                {QStringLiteral("start"), Root, QStringLiteral("%1:%2").arg(::getuid()).arg(::getgid()), Home,
+                 qEnvironmentVariable("DISPLAY"), program});
     if (!launcher->waitForStarted() || !launcher->waitForReadyRead(StartLimitMilliseconds))
         return -1;
     copyId = launcher->readLine().trimmed().toLongLong();

@@ -20,10 +20,10 @@ private slots:
 void TestInstallPackage::cleanRootInstallsThePackage()
 {
     const QDir packages(QStringLiteral(KESTROVA_PACKAGE_DIR));
-    const QStringList built =
-        packages.entryList({QStringLiteral("kestrova_" KESTROVA_VERSION "-*.deb")}, QDir::Files);
-    QVERIFY2(built.size() == 1, "needs the package that scripts/kestrova package (run by scripts/kestrova test) "
-                                "builds in " KESTROVA_PACKAGE_DIR);
+    const QStringList built = packages.entryList({QStringLiteral("kestrova_" KESTROVA_VERSION "-*.deb")}, QDir::Files);
+    QVERIFY2(built.size() == 1,
+             "needs the package that scripts/kestrova package (run by scripts/kestrova test) "
+             "builds in " KESTROVA_PACKAGE_DIR);
     const QStringList sources = DebianSources();
     QVERIFY2(!sources.isEmpty(), "this machine's apt has no Debian sources");
 

@@ -17,15 +17,15 @@ private slots:
 void TestPackageLint::lintianFindsNoErrorOrWarning()
 {
     const QDir packages(QStringLiteral(KESTROVA_PACKAGE_DIR));
-    const QStringList built =
-        packages.entryList({QStringLiteral("kestrova_" KESTROVA_VERSION "-*.deb")}, QDir::Files);
-    QVERIFY2(built.size() == 1, "needs the package that scripts/kestrova package (run by scripts/kestrova test) "
-                                "builds in " KESTROVA_PACKAGE_DIR);
+    const QStringList built = packages.entryList({QStringLiteral("kestrova_" KESTROVA_VERSION "-*.deb")}, QDir::Files);
+    QVERIFY2(built.size() == 1,
+             "needs the package that scripts/kestrova package (run by scripts/kestrova test) "
+             "builds in " KESTROVA_PACKAGE_DIR);
     QProcess lintian;
     lintian.setProcessChannelMode(QProcess::MergedChannels);
-    lintian.start(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
-                                              QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
-                                              packages.filePath(built.first())});
+    lintian.start(QStringLiteral("lintian"),
+                  {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), QStringLiteral("--tag-display-limit"),
+                   QStringLiteral("0"), packages.filePath(built.first())});
     QVERIFY2(lintian.waitForFinished(300000), "needs lintian");
     const QByteArray findings = lintian.readAll();
     QVERIFY2(lintian.exitStatus() == QProcess::NormalExit && lintian.exitCode() == 0, findings.constData());

@@ -36,7 +36,8 @@ void TestReadPng::readsWithoutImagePlugins_data()
     QTest::newRow("program picture @2x") << QStringLiteral(":/app96@2x.png") << QSize(192, 192);
     QTest::newRow("warning") << QStringLiteral(":/warning.png") << QSize(32, 32);
     for (const int side : {16, 22, 24, 32, 48, 64})
-        QTest::addRow("window icon %d", side) << QStringLiteral(":/icons/app_picture_%1.png").arg(side) << QSize(side, side);
+        QTest::addRow("window icon %d", side)
+            << QStringLiteral(":/icons/app_picture_%1.png").arg(side) << QSize(side, side);
 }
 
 // Every image plugin, with the libraries it needs, would be loaded at

@@ -36,7 +36,8 @@ qint64 RecordedNumber(const QString& name)
 // A signal's action as the kernel keeps it, in the layout of x86-64 and of
 // the architectures that share the generic one. Set through the kernel
 // itself, since glibc's sigaction refuses the two signals it keeps (32, 33).
-struct KernelAction {
+struct KernelAction
+{
     void (*handler)(int);
     unsigned long flags;
     void (*restorer)();
@@ -60,7 +61,7 @@ QByteArray EndlessInterpreter(const QByteArray& writer)
 {
     return "cat >/dev/null; sleep 300 & echo $! > \"${0%/*}/child\"; echo $$ > \"${0%/*}/self\"; "
            "(sleep 10; kill -9 0) & "
-           + writer;
+        + writer;
 }
 
 // The most memory this process has held at once, in KiB.
@@ -108,8 +109,8 @@ void TestRunAppleScript::output_data()
     QTest::newRow("trailing line ending trimmed") << QByteArray("printf 'hello\\rworld\\n'") << "hello\rworld";
     QTest::newRow("blanks around trimmed") << QByteArray("printf '  two words \\n\\n'") << "two words";
     QTest::newRow("NUL ends the result") << QByteArray("printf 'abc\\000def'") << "abc";
-    QTest::newRow("bytes above 127 are Latin-1") << QByteArray("printf '\\303\\251\\377'")
-                                                 << QString::fromLatin1("\xc3\xa9\xff");
+    QTest::newRow("bytes above 127 are Latin-1")
+        << QByteArray("printf '\\303\\251\\377'") << QString::fromLatin1("\xc3\xa9\xff");
     QTest::newRow("standard error is not read") << QByteArray("echo oops >&2; exit 1") << "";
 }
 
@@ -202,8 +203,9 @@ void TestRunAppleScript::environmentIsOursWithUsAsStarter()
     const QString seen = Global::RunAppleScript(QStringLiteral("ignored"), &parent, true);
     qunsetenv("KESTROVA_PROBE");
     qunsetenv(StarterVariable);
-    QCOMPARE(seen, QStringLiteral("KESTROVA_INTERPRETER_STARTER=%1 KESTROVA_PROBE=set late")
-                       .arg(QCoreApplication::applicationPid()));
+    QCOMPARE(seen,
+             QStringLiteral("KESTROVA_INTERPRETER_STARTER=%1 KESTROVA_PROBE=set late")
+                 .arg(QCoreApplication::applicationPid()));
 }
 
 void TestRunAppleScript::signalsAreNeitherIgnoredNorBlocked_data()

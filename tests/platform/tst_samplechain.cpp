@@ -14,8 +14,9 @@ qlonglong MemTotalBytes()
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (!meminfo.open(QIODevice::ReadOnly))
         return -1;
-    const auto match = QRegularExpression(QStringLiteral("^MemTotal:\\s+(\\d+) kB"), QRegularExpression::MultilineOption)
-                           .match(QString::fromLatin1(meminfo.readAll()));
+    const auto match =
+        QRegularExpression(QStringLiteral("^MemTotal:\\s+(\\d+) kB"), QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(meminfo.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
 }
 
@@ -35,7 +36,8 @@ void TestSampleChain::figuresAddUpToTheMachinesMemory()
 {
     QObject parent;
     const QString report = Global::RunAppleScript(QStringLiteral("do shell script \"vm_stat\""), &parent, true);
-    for (const char* key : {"Pages free:", "Pages speculative:", "Pages inactive:", "Pages active:", "Pages wired down:"})
+    for (const char* key :
+         {"Pages free:", "Pages speculative:", "Pages inactive:", "Pages active:", "Pages wired down:"})
         QVERIFY2(report.contains(QLatin1String(key)), key);
     // The interpreter ends its lines with carriage returns, as the platform's does.
     QVERIFY(report.contains(QLatin1Char('\r')));
@@ -48,8 +50,9 @@ void TestSampleChain::figuresAddUpToTheMachinesMemory()
     QVERIFY(free > 0);
     QVERIFY(stats.value(StatsKey::Active).toLongLong() > 0);
     QVERIFY(stats.value(StatsKey::Wired).toLongLong() > 0);
-    QCOMPARE(used, stats.value(StatsKey::Inactive).toLongLong() + stats.value(StatsKey::Active).toLongLong()
-                       + stats.value(StatsKey::Wired).toLongLong());
+    QCOMPARE(used,
+             stats.value(StatsKey::Inactive).toLongLong() + stats.value(StatsKey::Active).toLongLong()
+                 + stats.value(StatsKey::Wired).toLongLong());
 
     const qlonglong total = MemTotalBytes();
     QVERIFY(total > 0);

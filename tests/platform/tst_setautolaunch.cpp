@@ -16,9 +16,8 @@ namespace {
 
 // Records the script and the command line in files beside itself, and
 // prints nothing, so the runner can only return once it has ended.
-const QByteArray RecordingInterpreter =
-    "printf '%s|' \"$@\" > \"${0%/*}/arguments\"; cat > \"${0%/*}/script.part\"; "
-    "mv \"${0%/*}/script.part\" \"${0%/*}/script\"";
+const QByteArray RecordingInterpreter = "printf '%s|' \"$@\" > \"${0%/*}/arguments\"; cat > \"${0%/*}/script.part\"; "
+                                        "mv \"${0%/*}/script.part\" \"${0%/*}/script\"";
 
 QByteArray ReadFile(const QString& path)
 {
@@ -30,7 +29,7 @@ bool WriteExecutable(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
-           && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }
@@ -78,15 +77,15 @@ void TestSetAutoLaunch::sendsScript_data()
     QTest::newRow("add, backslash") << QStringLiteral("back\\slash/Kestrova.app/Contents/MacOS") << name << true
                                     << QByteArray(R"({root}/back\\slash/Kestrova.app)");
     QTest::newRow("add, non-ASCII") << QStringLiteral("Gr\u00fc\u00dfe/Kestrova.app/Contents/MacOS") << name << true
-                                    << QByteArray("{root}/Gr\xc3\xbc\xc3\x9f" "e/Kestrova.app");
+                                    << QByteArray("{root}/Gr\xc3\xbc\xc3\x9f"
+                                                  "e/Kestrova.app");
     QTest::newRow("add, outside any bundle") << QStringLiteral("bin") << name << true << QByteArray("{root}/bin");
-    QTest::newRow("add, cut at the last occurrence")
-        << QStringLiteral("a/Contents/MacOS/b.app/Contents/MacOS") << name << true
-        << QByteArray("{root}/a/Contents/MacOS/b.app");
-    QTest::newRow("add, MacOS folder further in") << QStringLiteral("x.app/Contents/MacOS/inner") << name << true
-                                                  << QByteArray("{root}/x.app");
-    QTest::newRow("add, other case is no bundle") << QStringLiteral("x.app/contents/macos") << name << true
-                                                  << QByteArray("{root}/x.app/contents/macos");
+    QTest::newRow("add, cut at the last occurrence") << QStringLiteral("a/Contents/MacOS/b.app/Contents/MacOS") << name
+                                                     << true << QByteArray("{root}/a/Contents/MacOS/b.app");
+    QTest::newRow("add, MacOS folder further in")
+        << QStringLiteral("x.app/Contents/MacOS/inner") << name << true << QByteArray("{root}/x.app");
+    QTest::newRow("add, other case is no bundle")
+        << QStringLiteral("x.app/contents/macos") << name << true << QByteArray("{root}/x.app/contents/macos");
     QTest::newRow("remove") << QStringLiteral("apps/Kestrova.app/Contents/MacOS") << name << false
                             << QByteArray("Kestrova");
     QTest::newRow("remove, dashes become blanks")

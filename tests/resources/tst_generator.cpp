@@ -31,8 +31,9 @@ void TestGenerator::committedPicturesAreTheGeneratorsOutput()
     QTemporaryDir output;
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    generator.start(QStringLiteral("python3"),
-                    {QStringLiteral("-B"), resources + QStringLiteral("/generator/generate_resources.py"), output.path()});
+    generator.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-B"), resources + QStringLiteral("/generator/generate_resources.py"), output.path()});
     QVERIFY2(generator.waitForFinished(120000), "the generator needs python3");
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QCOMPARE(generator.exitCode(), 0);

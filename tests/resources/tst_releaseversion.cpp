@@ -48,8 +48,7 @@ void TestReleaseVersion::everyFileNamesTheBuildsVersion()
     QFETCH(QString, pattern);
     const QString text = SourceText(file);
     QVERIFY2(!text.isEmpty(), qPrintable(file + QStringLiteral(" could not be read")));
-    const QRegularExpressionMatch match =
-        QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text);
+    const QRegularExpressionMatch match = QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text);
     QVERIFY2(match.hasMatch(), qPrintable(file + QStringLiteral(" names no version where it should")));
     QCOMPARE(match.captured(1), Global::VersionString);
 }

@@ -20,9 +20,18 @@ namespace {
 
 // The pictures shown in windows come with @2x files of twice the pixels.
 const QStringList kFileNames = {
-    u"app16.png"_s, u"app16_invert.png"_s, u"app96.png"_s, u"app96@2x.png"_s, u"mac.qss"_s, u"mac_dark.qss"_s,
-    u"wait_indicator.gif"_s, u"wait_indicator@2x.gif"_s, u"wait_indicator_dark.gif"_s,
-    u"wait_indicator_dark@2x.gif"_s, u"warning.png"_s, u"warning@2x.png"_s,
+    u"app16.png"_s,
+    u"app16_invert.png"_s,
+    u"app96.png"_s,
+    u"app96@2x.png"_s,
+    u"mac.qss"_s,
+    u"mac_dark.qss"_s,
+    u"wait_indicator.gif"_s,
+    u"wait_indicator@2x.gif"_s,
+    u"wait_indicator_dark.gif"_s,
+    u"wait_indicator_dark@2x.gif"_s,
+    u"warning.png"_s,
+    u"warning@2x.png"_s,
 };
 
 constexpr int kIndicatorSize = 32;
@@ -40,7 +49,8 @@ quint16 littleEndian16(const QByteArray& bytes, qsizetype at)
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
-struct GifFrame {
+struct GifFrame
+{
     bool hasControlExtension = false;
     int delay = -1;
     int disposal = -1;
@@ -51,7 +61,8 @@ struct GifFrame {
     bool interlaced = false;
 };
 
-struct GifFile {
+struct GifFile
+{
     QByteArray signature;
     QSize screen;
     int globalPaletteSize = 0;
@@ -63,9 +74,12 @@ struct GifFile {
 // Reads the block structure itself: a decoder hides disposal, palette flags
 // and the loop extension. std::nullopt means the stream is cut short or holds
 // a block that GIF89a does not define.
-class GifReader {
+class GifReader
+{
 public:
-    explicit GifReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit GifReader(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {}
 
     std::optional<GifFile> read()
     {
@@ -81,8 +95,7 @@ public:
             if (!has(3 * gif.globalPaletteSize))
                 return std::nullopt;
             for (int i = 0; i < gif.globalPaletteSize; ++i)
-                gif.palette.append(
-                    QColor(byteAt(m_at + 3 * i), byteAt(m_at + 3 * i + 1), byteAt(m_at + 3 * i + 2)));
+                gif.palette.append(QColor(byteAt(m_at + 3 * i), byteAt(m_at + 3 * i + 1), byteAt(m_at + 3 * i + 2)));
             m_at += 3 * gif.globalPaletteSize;
         }
         GifFrame pending;
@@ -161,8 +174,7 @@ int sectorOf(int x, int y, int side)
     const double dx = x + 0.5 - side / 2.0;
     const double dy = y + 0.5 - side / 2.0;
     constexpr double sectorDegrees = 360.0 / kBarCount;
-    const double fromSectorStart =
-        std::fmod(qRadiansToDegrees(std::atan2(dx, -dy)) + 360.0 + sectorDegrees / 2, 360.0);
+    const double fromSectorStart = std::fmod(qRadiansToDegrees(std::atan2(dx, -dy)) + 360.0 + sectorDegrees / 2, 360.0);
     return static_cast<int>(fromSectorStart / sectorDegrees);
 }
 
@@ -206,7 +218,8 @@ bool hasEnclosedHoleNearCentre(const QImage& glyph)
 
 } // namespace
 
-class TestResources : public QObject {
+class TestResources : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -361,10 +374,9 @@ void TestResources::addWaitIndicatorRows()
     QTest::addColumn<int>("scale");
     QTest::newRow("classic") << u":/wait_indicator.gif"_s << QColor(255, 255, 255) << QColor(34, 34, 34) << 1;
     QTest::newRow("dark") << u":/wait_indicator_dark.gif"_s << QColor(51, 51, 51) << QColor(250, 250, 250) << 1;
-    QTest::newRow("classic, sharp") << u":/wait_indicator@2x.gif"_s << QColor(255, 255, 255) << QColor(34, 34, 34)
-                                    << 2;
-    QTest::newRow("dark, sharp") << u":/wait_indicator_dark@2x.gif"_s << QColor(51, 51, 51)
-                                 << QColor(250, 250, 250) << 2;
+    QTest::newRow("classic, sharp") << u":/wait_indicator@2x.gif"_s << QColor(255, 255, 255) << QColor(34, 34, 34) << 2;
+    QTest::newRow("dark, sharp") << u":/wait_indicator_dark@2x.gif"_s << QColor(51, 51, 51) << QColor(250, 250, 250)
+                                 << 2;
 }
 
 void TestResources::waitIndicatorStructure_data()

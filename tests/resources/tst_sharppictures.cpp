@@ -90,8 +90,9 @@ void TestSharpPictures::failureSign()
     QCOMPARE(watcher.unanswered, QStringList());
     QTRY_COMPARE(QSettings().value(RunCounterKey::ExecCount).toInt(), 1);
     QCOMPARE(sign.devicePixelRatio(), density);
-    QCOMPARE(sign.toImage(), QImage(density > 1.0 ? QStringLiteral(":/warning@2x.png") : QStringLiteral(":/warning.png"))
-                                 .convertToFormat(sign.toImage().format()));
+    QCOMPARE(sign.toImage(),
+             QImage(density > 1.0 ? QStringLiteral(":/warning@2x.png") : QStringLiteral(":/warning.png"))
+                 .convertToFormat(sign.toImage().format()));
 }
 
 QTEST_MAIN(TestSharpPictures)

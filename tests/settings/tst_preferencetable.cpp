@@ -55,17 +55,22 @@ void TestPreferenceTable::changesAreReadInEachPreferencesType_data()
     QTest::addColumn<SettingsMap>("after");
     QTest::addColumn<QStringList>("changed");
 
-    const SettingsMap shown{{SettingsKey::WindowStyle, 1}, {SettingsKey::UpdateFrequency, 1},
-                            {SettingsKey::StayOnTop, true}, {SettingsKey::RemindThreshold, 2.5}};
+    const SettingsMap shown{{SettingsKey::WindowStyle, 1},
+                            {SettingsKey::UpdateFrequency, 1},
+                            {SettingsKey::StayOnTop, true},
+                            {SettingsKey::RemindThreshold, 2.5}};
     QTest::newRow("the same values") << shown << shown << QStringList();
     QTest::newRow("numbers and a box stored as text")
-        << SettingsMap{{SettingsKey::WindowStyle, QStringLiteral("1")}, {SettingsKey::UpdateFrequency, QStringLiteral("1")},
-                       {SettingsKey::StayOnTop, QStringLiteral("true")}, {SettingsKey::RemindThreshold, QStringLiteral("2.5")}}
+        << SettingsMap{{SettingsKey::WindowStyle, QStringLiteral("1")},
+                       {SettingsKey::UpdateFrequency, QStringLiteral("1")},
+                       {SettingsKey::StayOnTop, QStringLiteral("true")},
+                       {SettingsKey::RemindThreshold, QStringLiteral("2.5")}}
         << shown << QStringList();
-    QTest::newRow("missing reads as false, 0 or 0.0")
-        << SettingsMap()
-        << SettingsMap{{SettingsKey::MonoColor, false}, {SettingsKey::WindowStyle, 0}, {SettingsKey::RemindThreshold, 0.0}}
-        << QStringList();
+    QTest::newRow("missing reads as false, 0 or 0.0") << SettingsMap()
+                                                      << SettingsMap{{SettingsKey::MonoColor, false},
+                                                                     {SettingsKey::WindowStyle, 0},
+                                                                     {SettingsKey::RemindThreshold, 0.0}}
+                                                      << QStringList();
     QTest::newRow("a style of 2 shown as 1 is another number")
         << SettingsMap{{SettingsKey::WindowStyle, 2}, {SettingsKey::UpdateFrequency, 7}}
         << SettingsMap{{SettingsKey::WindowStyle, 1}, {SettingsKey::UpdateFrequency, 1}}

@@ -34,9 +34,10 @@ void TestSettingsStore::defaultsFillAnEmptyMap()
     SettingsMap settings;
     SettingsStore::FillDefaults(settings);
     const SettingsMap expected{
-        {SettingsKey::AutoLaunch, false}, {SettingsKey::StayOnTop, true}, {SettingsKey::AutoHide, false}, {SettingsKey::HideAtStartUp, false},
-        {SettingsKey::WindowStyle, 0}, {SettingsKey::PieChartIcon, true}, {SettingsKey::Remind, false}, {SettingsKey::RemindThreshold, 1.0},
-        {SettingsKey::NoTitleBar, false}, {SettingsKey::UpdateFrequency, 0},
+        {SettingsKey::AutoLaunch, false},    {SettingsKey::StayOnTop, true},      {SettingsKey::AutoHide, false},
+        {SettingsKey::HideAtStartUp, false}, {SettingsKey::WindowStyle, 0},       {SettingsKey::PieChartIcon, true},
+        {SettingsKey::Remind, false},        {SettingsKey::RemindThreshold, 1.0}, {SettingsKey::NoTitleBar, false},
+        {SettingsKey::UpdateFrequency, 0},
     };
     QCOMPARE(settings, expected);
     QCOMPARE(settings.value(SettingsKey::RemindThreshold).typeId(), QMetaType::Double);
@@ -46,7 +47,9 @@ void TestSettingsStore::defaultsFillAnEmptyMap()
 
 void TestSettingsStore::storedValuesKeepTheirTypeAndValue()
 {
-    SettingsMap settings{{SettingsKey::WindowStyle, QStringLiteral("2")}, {SettingsKey::StayOnTop, false}, {SettingsKey::MonoColor, true}};
+    SettingsMap settings{{SettingsKey::WindowStyle, QStringLiteral("2")},
+                         {SettingsKey::StayOnTop, false},
+                         {SettingsKey::MonoColor, true}};
     SettingsStore::FillDefaults(settings);
     QCOMPARE(settings.value(SettingsKey::WindowStyle), QVariant(QStringLiteral("2")));
     QCOMPARE(settings.value(SettingsKey::StayOnTop), QVariant(false));

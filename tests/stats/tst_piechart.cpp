@@ -13,7 +13,10 @@ namespace {
 
 StatsMap Figures(qlonglong free, qlonglong inactive, qlonglong active, qlonglong wired)
 {
-    return {{StatsKey::Free, free}, {StatsKey::Inactive, inactive}, {StatsKey::Active, active}, {StatsKey::Wired, wired},
+    return {{StatsKey::Free, free},
+            {StatsKey::Inactive, inactive},
+            {StatsKey::Active, active},
+            {StatsKey::Wired, wired},
             {StatsKey::Used, inactive + active + wired}};
 }
 
@@ -44,7 +47,6 @@ private slots:
     void shadowRimAndTransparentCorners();
     void noFiguresGiveTheRimAlone();
 };
-
 
 void TestPieChart::spans_data()
 {
@@ -86,22 +88,23 @@ void TestPieChart::slicesFillTheCircle_data()
 
     QTest::newRow("worked example") << Figures(1105920000, 1228800000, 1638400000, 307200000)
                                     << QList<int>{1488, 1653, 2204, 415};
-    QTest::newRow("quarters and eighths") << Figures(1 << 30, 1 << 30, 3 << 29, 1 << 29)
-                                          << QList<int>{1440, 1440, 2160, 720};
+    QTest::newRow("quarters and eighths")
+        << Figures(1 << 30, 1 << 30, 3 << 29, 1 << 29) << QList<int>{1440, 1440, 2160, 720};
     QTest::newRow("all free") << Figures(1000, 0, 0, 0) << QList<int>{5760, 0, 0, 0};
     QTest::newRow("thirds truncated") << Figures(1, 1, 1, 0) << QList<int>{1920, 1920, 1920, 0};
     QTest::newRow("sevenths truncated") << Figures(1, 1, 1, 4) << QList<int>{822, 822, 822, 3294};
-    QTest::newRow("used beyond the figures") << StatsMap{{StatsKey::Free, 1}, {StatsKey::Used, 2}}
-                                             << QList<int>{1920, 0, 0, 3840};
+    QTest::newRow("used beyond the figures")
+        << StatsMap{{StatsKey::Free, 1}, {StatsKey::Used, 2}} << QList<int>{1920, 0, 0, 3840};
     QTest::newRow("garbled, negative") << Figures(-5, 3, 9, 1) << QList<int>{-3600, 2160, 6480, 720};
     // Figures near the largest count a report may give, whose products with
     // the circle pass 64 bits.
     const qlonglong largestFigure = std::numeric_limits<qlonglong>::max() / 4096 * 4096;
     QTest::newRow("largest free figure") << StatsMap{{StatsKey::Free, largestFigure}, {StatsKey::Used, 0LL}}
                                          << QList<int>{5760, 0, 0, 0};
-    QTest::newRow("halves of 2^63")
-        << StatsMap{{StatsKey::Free, 1LL << 62}, {StatsKey::Inactive, 1LL << 62}, {StatsKey::Used, 1LL << 62}}
-        << QList<int>{2880, 2880, 0, 0};
+    QTest::newRow("halves of 2^63") << StatsMap{{StatsKey::Free, 1LL << 62},
+                                                {StatsKey::Inactive, 1LL << 62},
+                                                {StatsKey::Used, 1LL << 62}}
+                                    << QList<int>{2880, 2880, 0, 0};
 }
 
 void TestPieChart::slicesFillTheCircle()

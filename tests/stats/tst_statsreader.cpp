@@ -27,10 +27,9 @@ QString WorkedExample(const char* replacedLabel = "", const QString& replacement
     const auto line = [&](const char* label, qlonglong pages) {
         return qstrcmp(label, replacedLabel) == 0 ? Line(label, replacement) : Line(label, pages);
     };
-    return QStringLiteral("Mach Virtual Memory Statistics: (page size of 4096 bytes)\n")
-        + line("Pages free:", 250000) + line("Pages active:", 400000) + line("Pages inactive:", 300000)
-        + line("Pages speculative:", 20000) + line("Pages throttled:", 0) + line("Pages wired down:", 75000)
-        + line("Pages purgeable:", 12);
+    return QStringLiteral("Mach Virtual Memory Statistics: (page size of 4096 bytes)\n") + line("Pages free:", 250000)
+        + line("Pages active:", 400000) + line("Pages inactive:", 300000) + line("Pages speculative:", 20000)
+        + line("Pages throttled:", 0) + line("Pages wired down:", 75000) + line("Pages purgeable:", 12);
 }
 
 constexpr qlonglong Largest = std::numeric_limits<qlonglong>::max();
@@ -154,14 +153,13 @@ void TestStatsReader::malformedReportKeepsEveryFigure_data()
 
     QTest::newRow("negative free count") << WorkedExample("Pages free:", QStringLiteral("-250000"));
     QTest::newRow("negative speculative count") << WorkedExample("Pages speculative:", QStringLiteral("-1"));
-    QTest::newRow("most negative count")
-        << WorkedExample("Pages wired down:", QString::number(std::numeric_limits<qlonglong>::min()));
+    QTest::newRow("most negative count") << WorkedExample("Pages wired down:",
+                                                          QString::number(std::numeric_limits<qlonglong>::min()));
     QTest::newRow("one page more than the bytes of 64 bits")
         << WorkedExample("Pages active:", QString::number(MostPages + 1));
     QTest::newRow("largest count of 64 bits") << WorkedExample("Pages inactive:", QString::number(Largest));
     QTest::newRow("count past 64 bits") << WorkedExample("Pages inactive:", QStringLiteral("99999999999999999999"));
-    QTest::newRow("signed count past 64 bits")
-        << WorkedExample("Pages free:", QStringLiteral("+99999999999999999999"));
+    QTest::newRow("signed count past 64 bits") << WorkedExample("Pages free:", QStringLiteral("+99999999999999999999"));
     QTest::newRow("negative count alone") << QStringLiteral("Pages wired down: -3.");
 }
 
@@ -184,8 +182,7 @@ void TestStatsReader::largestCountsSaturateTheirSums_data()
     QTest::addColumn<qlonglong>("bytes");
 
     const QString largest = QString::number(MostPages);
-    QTest::newRow("largest count alone is exact") << Line("Pages free:", largest) << StatsKey::Free
-                                                  << MostPages * 4096;
+    QTest::newRow("largest count alone is exact") << Line("Pages free:", largest) << StatsKey::Free << MostPages * 4096;
     QTest::newRow("largest free and speculative counts")
         << Line("Pages free:", largest) + Line("Pages speculative:", largest) << StatsKey::Free << Largest;
     QTest::newRow("largest counts of the three used figures")

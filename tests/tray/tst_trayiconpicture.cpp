@@ -15,8 +15,11 @@ constexpr qlonglong GiB = 1LL << 30;
 
 // Free 1 GiB, Used 3 GiB of which inactive 1, active 1.5 and wired 0.5 GiB:
 // quarters for free and inactive, 2160 for active and 720 for wired.
-const StatsMap WorkedExample{{StatsKey::Free, GiB}, {StatsKey::Inactive, GiB}, {StatsKey::Active, 3 * GiB / 2},
-                             {StatsKey::Wired, GiB / 2}, {StatsKey::Used, 3 * GiB}};
+const StatsMap WorkedExample{{StatsKey::Free, GiB},
+                             {StatsKey::Inactive, GiB},
+                             {StatsKey::Active, 3 * GiB / 2},
+                             {StatsKey::Wired, GiB / 2},
+                             {StatsKey::Used, 3 * GiB}};
 
 // The colour at an angle in sixteenths of a degree, counter-clockwise from
 // 3 o'clock, at a share of the radius out from the centre.
@@ -130,8 +133,7 @@ void TestTrayIconPicture::noFiguresGiveRingsAndTheGlyph()
     QCOMPARE(mono.pixelColor(16, 2), QColor(Qt::black));
 
     for (const bool monoColor : {false, true}) {
-        QCOMPARE(Picture(TrayChartIcon(PieSliceSpans(StatsMap()), monoColor)),
-                 Resource(QStringLiteral(":/app16.png")));
+        QCOMPARE(Picture(TrayChartIcon(PieSliceSpans(StatsMap()), monoColor)), Resource(QStringLiteral(":/app16.png")));
         QCOMPARE(Picture(TrayChartIcon(PieSliceSpans({{StatsKey::Free, 0}, {StatsKey::Used, 0}}), monoColor)),
                  Resource(QStringLiteral(":/app16.png")));
     }

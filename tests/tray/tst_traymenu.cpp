@@ -3,12 +3,12 @@
 #include "RunningApp.h"
 #include "VmStatReport.h"
 #include "app/MyApp.h"
-#include "settings/SettingsKeys.h"
-#include "tray/TrayIconPicture.h"
-#include "tray/TrayMenu.h"
 #include "dialogs/DialogAbout.h"
 #include "mainwindow/MainDialog.h"
 #include "mainwindow/WindowContextMenu.h"
+#include "settings/SettingsKeys.h"
+#include "tray/TrayIconPicture.h"
+#include "tray/TrayMenu.h"
 
 #include <QAction>
 #include <QLocale>
@@ -94,9 +94,9 @@ void TestTrayMenu::menuListsFiguresThenCommands()
     for (const QAction* action : ContextMenu()->actions())
         entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
     // The figures are those of the main window's first sample.
-    QCOMPARE(entries, (QStringList{"Free: 1.00 GB", "Wired: 512.0 MB", "Active: 1.50 GB", "Inactive: 1.00 GB", "---",
-                                   "Free Memory Now!", "---", "Kestrova Preferences...", "About Kestrova", "---",
-                                   "Quit"}));
+    QCOMPARE(entries,
+             (QStringList{"Free: 1.00 GB", "Wired: 512.0 MB", "Active: 1.50 GB", "Inactive: 1.00 GB", "---",
+                          "Free Memory Now!", "---", "Kestrova Preferences...", "About Kestrova", "---", "Quit"}));
     for (int entry = 0; entry < 4; ++entry)
         QVERIFY(!ContextMenu()->actions().at(entry)->icon().isNull());
 }

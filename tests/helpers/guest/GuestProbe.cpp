@@ -66,7 +66,8 @@ std::uint64_t Available()
     return Figure(Read("/proc/meminfo"), "MemAvailable", ':');
 }
 
-struct Snapshot {
+struct Snapshot
+{
     std::string memInfo;
     std::uint64_t perCpuFree;
     std::vector<std::string> stats;
@@ -74,7 +75,10 @@ struct Snapshot {
 
 Snapshot Take(const std::vector<std::string>& cgroups)
 {
-    Snapshot snapshot{Read("/proc/meminfo"), Tarnwell::ParsePerCpuFree(Read("/proc/zoneinfo"), static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE))), {}};
+    Snapshot snapshot{
+        Read("/proc/meminfo"),
+        Tarnwell::ParsePerCpuFree(Read("/proc/zoneinfo"), static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE))),
+        {}};
     for (const std::string& cgroup : cgroups)
         snapshot.stats.push_back(Read(cgroup + "/memory.stat"));
     return snapshot;
@@ -92,8 +96,8 @@ void PrintFigures(const char* names[], std::size_t count, const std::string& bef
 int Measure(const std::string& tool, const std::vector<std::string>& cgroups)
 {
     const Snapshot before = Take(cgroups);
-    const std::uint64_t count = Figure(before.memInfo, "MemFree", ':') + Figure(before.memInfo, "Inactive", ':')
-                                + 100 * Tarnwell::kMebibyte;
+    const std::uint64_t count =
+        Figure(before.memInfo, "MemFree", ':') + Figure(before.memInfo, "Inactive", ':') + 100 * Tarnwell::kMebibyte;
     const std::string argument = std::to_string(count);
 
     int output[2];
@@ -183,8 +187,9 @@ int main(int argc, char** argv)
             break;
     }
     if (i + 1 >= words.size() || words[i] != "--") {
-        std::fprintf(stderr, "usage: guest_probe [join CGROUP | become UID]... -- PROGRAM ARGS...\n"
-                             "       guest_probe measure TOOL [CGROUP]...\n");
+        std::fprintf(stderr,
+                     "usage: guest_probe [join CGROUP | become UID]... -- PROGRAM ARGS...\n"
+                     "       guest_probe measure TOOL [CGROUP]...\n");
         return 2;
     }
     ::execvp(argv[i + 2], argv + i + 2);
