@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "FakeResource.h"
+#include "InLanguage.h"
 #include "ModalWatcher.h"
 #include "ProcessProbe.h"
 #include "ToolProbe.h"
@@ -520,20 +521,12 @@ void TestFreeFlow::reasonFitsTheWindow()
     QFETCH(QString, sheet);
     QFETCH(QByteArray, ending);
 
-    QTranslator translator;
-    const QString resources =
-        QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
-    QVERIFY(language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources));
-    QCoreApplication::installTranslator(&translator);
-    QLocale::setDefault(QLocale(language));
+    const InLanguage inLanguage(language);
+    QVERIFY(inLanguage.loaded);
     QFile file(sheet);
     QVERIFY(file.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromLatin1(file.readAll()));
-    const auto restore = qScopeGuard([&translator] {
-        QCoreApplication::removeTranslator(&translator);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        qApp->setStyleSheet(QString());
-    });
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     QVERIFY(InstallFakeProgram(QStringLiteral("tarnwell"),
                                "echo 'freed=0 cache_released=0 method=memory-pressure result=" + ending + "'"));
 

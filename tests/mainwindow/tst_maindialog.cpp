@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AccessibleTree.h"
 #include "FakeResource.h"
+#include "InLanguage.h"
 #include "VmStatReport.h"
 #include "freeing/RunCounterKeys.h"
 #include "freeing/WorkerThread.h"
@@ -33,28 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The program's catalogue and locale of one language for as long as it lives.
-class InLanguage
-{
-public:
-    explicit InLanguage(const QString& language)
-    {
-        const QString resources =
-            QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
-        loaded = language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources);
-        QCoreApplication::installTranslator(&translator);
-        QLocale::setDefault(QLocale(language));
-    }
-    ~InLanguage()
-    {
-        QCoreApplication::removeTranslator(&translator);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    bool loaded = false;
-
-private:
-    QTranslator translator;
-};
 // What each figure's tool tip says, in each language.
 QString FigureToolTip(const QString& language, const QString& figure)
 {
@@ -568,17 +547,9 @@ void TestMainDialog::figuresKeepTheirPlaces()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
 
-    QTranslator translator;
-    const QString resources =
-        QFileInfo(QStringLiteral(KESTROVA_BUNDLE_EXECUTABLE)).path() + QStringLiteral("/../Resources");
-    QVERIFY(language == QLatin1String("en_US") || translator.load(QStringLiteral("my_") + language, resources));
-    QCoreApplication::installTranslator(&translator);
-    QLocale::setDefault(QLocale(language));
-    const auto restore = qScopeGuard([&translator] {
-        QCoreApplication::removeTranslator(&translator);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        qApp->setStyleSheet(QString());
-    });
+    const InLanguage inLanguage(language);
+    QVERIFY(inLanguage.loaded);
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
 
     QVERIFY(WriteResource(QStringLiteral("report"), before));
     MainDialog window;
