@@ -39,6 +39,13 @@ int ThreadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// Qt may end a thread of its own meanwhile, so a refresher that left none
+// behind leaves at most as many threads as there were before it.
+QByteArray ThreadsLeft(int before)
+{
+    return QByteArray::number(ThreadCount()) + " threads, " + QByteArray::number(before) + " before";
+}
+
 }
 
 class TestDetailsRefresher : public QObject
@@ -67,7 +74,7 @@ void TestDetailsRefresher::ReadsNothingBeforeStart()
     QCOMPARE(reading.count.load(), 0);
     QCOMPARE(refreshed.count(), 0);
     QVERIFY(!refresher.IsRunning());
-    QCOMPARE(ThreadCount(), threadsBefore);
+    QVERIFY2(ThreadCount() <= threadsBefore, ThreadsLeft(threadsBefore));
 }
 
 void TestDetailsRefresher::ReadsAtOnceOffGuiThread()
@@ -116,7 +123,7 @@ void TestDetailsRefresher::ReadsNothingAfterStop()
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, 1000);
     refresher.Stop();
     QVERIFY(!refresher.IsRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), threadsBefore, 2000);
+    QTRY_VERIFY2_WITH_TIMEOUT(ThreadCount() <= threadsBefore, ThreadsLeft(threadsBefore), 2000);
     QTest::qWait(2500);
     QCOMPARE(reading.count.load(), 1);
     QCOMPARE(refreshed.count(), 1);
@@ -165,7 +172,7 @@ void TestDetailsRefresher::JoinsOnDestruction()
     const int readings = reading.count.load();
     QTest::qWait(300);
     QCOMPARE(reading.count.load(), readings);
-    QCOMPARE(ThreadCount(), threadsBefore);
+    QVERIFY2(ThreadCount() <= threadsBefore, ThreadsLeft(threadsBefore));
 }
 
 // Everything under the fixture roots, the user session's pressure found
