@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QGroupBox>
+
+// A group box of the details window, painted by its style in bands of 64
+// rows. Fusion stretches the picture of its frame over the whole box, and
+// Qt's raster engine splits a stretch that tall across its pooled threads:
+// a handful of them started for one window, each kept 30 s after the last
+// paint, with its stack and its share of the C library's memory.
+class SectionBox : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit SectionBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
