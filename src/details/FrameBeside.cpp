@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "details/FrameBeside.h"
 
-#include <QEvent>
+#include "platform/OnceFramed.h"
+
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,44 +13,6 @@ namespace {
 
 // The gap between the two frames, so they read as two windows.
 constexpr int Gap = 8;
-
-QRect AreaAround(const QRect& anchor)
-{
-    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// Puts the frame right once the window manager has framed the window.
-class BesidePlacer : public QObject
-{
-public:
-    BesidePlacer(QWindow* window, const QRect& anchorFrame)
-        : QObject(window)
-        , anchor(anchorFrame)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* window = static_cast<QWindow*>(watched);
-        if (event->type() == QEvent::Expose && window->isExposed()) {
-            window->removeEventFilter(this);
-            const QMargins frame = window->frameMargins();
-            const QPoint wanted = FrameBeside(anchor, window->size().grownBy(frame), AreaAround(anchor));
-            if (window->framePosition() != wanted)
-                window->setFramePosition(wanted);
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QRect anchor;
-};
 
 }
 
@@ -76,9 +38,13 @@ void ShowBeside(QWidget* window, const QRect& anchor)
 {
     // On Wayland the compositor places every window; a client cannot.
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
-        window->move(FrameBeside(anchor, window->size(), AreaAround(anchor)));
+        window->move(FrameBeside(anchor, window->size(), AvailableAreaAt(anchor.center())));
         window->winId();
-        new BesidePlacer(window->windowHandle(), anchor);
+        OnceFramed(window->windowHandle(), [anchor](QWindow* framed, const QMargins& frame) {
+            const QPoint wanted = FrameBeside(anchor, framed->size().grownBy(frame), AvailableAreaAt(anchor.center()));
+            if (framed->framePosition() != wanted)
+                framed->setFramePosition(wanted);
+        });
     }
     window->show();
 }

@@ -1,48 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/FramePlacement.h"
 
-#include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/OnceFramed.h"
+
 #include <QWidget>
 #include <QWindow>
-
-namespace {
-
-const QString PlacerName = QStringLiteral("framePlacer");
-
-class FramePlacer : public QObject
-{
-public:
-    FramePlacer(QWindow* window, const QPoint& framePosition)
-        : QObject(window)
-        , position(framePosition)
-    {
-        setObjectName(PlacerName);
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* window = static_cast<QWindow*>(watched);
-        if (event->type() == QEvent::Expose && window->isExposed()) {
-            window->removeEventFilter(this);
-            const QMargins frame = window->frameMargins();
-            const QRect wanted(position, window->size().grownBy(frame));
-            const QPoint inside = FrameInside(wanted, AvailableAreaAt(position));
-            if (window->framePosition() != inside)
-                window->setPosition(inside + QPoint(frame.left(), frame.top()));
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPoint position;
-};
-
-}
 
 QPoint FrameInside(const QRect& frame, const QRect& area)
 {
@@ -52,22 +14,17 @@ QPoint FrameInside(const QRect& frame, const QRect& area)
             qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height()))};
 }
 
-QRect AvailableAreaAt(const QPoint& point)
-{
-    const QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
 void PlaceFrameOnceFramed(QWidget* window, const QPoint& framePosition)
 {
     QWindow* handle = window->windowHandle();
     if (!handle)
         return;
-    // Only the latest wish counts when the window is shown twice before it appears.
-    delete handle->findChild<QObject*>(PlacerName, Qt::FindDirectChildrenOnly);
-    new FramePlacer(handle, framePosition);
+    OnceFramed(handle, [framePosition](QWindow* framed, const QMargins& frame) {
+        const QRect wanted(framePosition, framed->size().grownBy(frame));
+        const QPoint inside = FrameInside(wanted, AvailableAreaAt(framePosition));
+        if (framed->framePosition() != inside)
+            framed->setPosition(inside + QPoint(frame.left(), frame.top()));
+    });
 }
 
 void ShowWithoutActivating(QWidget* window)

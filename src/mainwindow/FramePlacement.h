@@ -10,10 +10,6 @@ class QWidget;
 // area; a frame larger than the area keeps its top left corner inside.
 QPoint FrameInside(const QRect& frame, const QRect& area);
 
-// The free area (without panels) of the screen that holds point, or of the
-// primary screen when none does.
-QRect AvailableAreaAt(const QPoint& point);
-
 // Puts the frame of a window that is being framed anew at framePosition,
 // inside the available area. Until the window manager has framed it, the new
 // frame's size is unknown, and Qt may have placed the area inside the frame

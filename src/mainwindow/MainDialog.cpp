@@ -17,6 +17,7 @@
 #include "mainwindow/StyleSheetBackground.h"
 #include "platform/CompositorRunning.h"
 #include "platform/Global.h"
+#include "platform/OnceFramed.h"
 #include "platform/ReadPng.h"
 #include "platform/SelectionOwnerWatch.h"
 #include "settings/SamplingInterval.h"
