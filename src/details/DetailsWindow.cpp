@@ -9,6 +9,7 @@
 #include "details/MemoryHistory.h"
 #include "details/PressureVerdict.h"
 #include "details/ProcessTableModel.h"
+#include "details/RegularHeader.h"
 #include "details/SwapCounters.h"
 #include "details/UserSessionPressure.h"
 #include "stats/FormatSizeString.h"
@@ -61,6 +62,10 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
     , processes(new ProcessTableModel(this))
 {
     ui->setupUi(this);
+    // The form's table comes with Qt's header, which sorting was turned on
+    // for: the header put in its place takes it anew.
+    ui->tableProcesses->setHorizontalHeader(new RegularHeader(Qt::Horizontal, ui->tableProcesses));
+    ui->tableProcesses->setSortingEnabled(true);
     ui->chartHistory->SetHistory(history);
     ui->chartHistory->SetPressure(&pressureMoments);
     ui->tableProcesses->setModel(processes);

@@ -96,10 +96,14 @@ qint64 HistoryChart::Now() const
     return now;
 }
 
-qreal HistoryChart::X(qint64 steadyMsecs) const
+HistoryChart::TimeScale HistoryChart::Scale(const QRectF& plot) const
 {
-    const QRectF plot = PlotArea();
-    return plot.right() - qreal(Now() - steadyMsecs) * plot.width() / qreal(SpanMsecs);
+    return TimeScale{plot.right(), plot.width(), Now()};
+}
+
+qreal HistoryChart::TimeScale::X(qint64 steadyMsecs) const
+{
+    return right - qreal(now - steadyMsecs) * width / qreal(SpanMsecs);
 }
 
 void HistoryChart::paintEvent(QPaintEvent*)
@@ -126,6 +130,7 @@ void HistoryChart::PaintAreas(QPainter& painter) const
         return;
     const MomentRing<MemoryMoment>& moments = history->Moments();
     const QRectF plot = PlotArea();
+    const TimeScale scale = Scale(plot);
     const auto top = [](const MemoryMoment& moment, int layer) {
         const quint64 tops[] = {moment.wired, moment.wired + moment.active,
                                 moment.wired + moment.active + moment.inactive, moment.Total()};
@@ -136,13 +141,13 @@ void HistoryChart::PaintAreas(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     for (int layer = 3; layer >= 0; --layer) {
         QPainterPath area;
-        area.moveTo(X(moments.At(0).steadyMsecs), plot.bottom());
+        area.moveTo(scale.X(moments.At(0).steadyMsecs), plot.bottom());
         for (int index = 0; index < moments.Size(); ++index) {
             const MemoryMoment& moment = moments.At(index);
             const qreal share = moment.Total() ? qreal(top(moment, layer)) / qreal(moment.Total()) : 0;
-            area.lineTo(X(moment.steadyMsecs), plot.bottom() - share * plot.height());
+            area.lineTo(scale.X(moment.steadyMsecs), plot.bottom() - share * plot.height());
         }
-        area.lineTo(X(moments.Newest().steadyMsecs), plot.bottom());
+        area.lineTo(scale.X(moments.Newest().steadyMsecs), plot.bottom());
         area.closeSubpath();
         painter.fillPath(area, colours[layer]);
     }
@@ -155,13 +160,14 @@ void HistoryChart::PaintPressure(QPainter& painter) const
     if (!pressure || pressure->IsEmpty())
         return;
     const QRectF plot = PlotArea();
+    const TimeScale scale = Scale(plot);
     QList<QPolygonF> runs{{}};
     for (int index = 0; index < pressure->Size(); ++index) {
         const PressureMoment& moment = pressure->At(index);
         if (index > 0 && moment.steadyMsecs - pressure->At(index - 1).steadyMsecs > PressureGapMsecs)
             runs.append(QPolygonF());
         const qreal share = std::clamp(moment.someAvg10, 0.0, 100.0) / 100.0;
-        runs.last() << QPointF(X(moment.steadyMsecs), plot.bottom() - share * plot.height());
+        runs.last() << QPointF(scale.X(moment.steadyMsecs), plot.bottom() - share * plot.height());
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -183,7 +189,7 @@ void HistoryChart::PaintAxes(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor text = palette().color(QPalette::WindowText);
     if (const std::optional<int> index = hoverX ? MomentNear(*hoverX) : std::nullopt) {
-        const qreal x = std::round(X(history->Moments().At(*index).steadyMsecs));
+        const qreal x = std::round(Scale(plot).X(history->Moments().At(*index).steadyMsecs));
         painter.setPen(QPen(palette().color(QPalette::Text), 0));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
@@ -212,21 +218,22 @@ void HistoryChart::PaintAxes(QPainter& painter) const
 
 std::optional<int> HistoryChart::MomentNear(qreal x) const
 {
-    if (!history || history->Moments().IsEmpty()
-        || !PlotArea().adjusted(-1, 0, 1, 0).contains(x, PlotArea().center().y()))
+    const QRectF plot = PlotArea();
+    if (!history || history->Moments().IsEmpty() || !plot.adjusted(-1, 0, 1, 0).contains(x, plot.center().y()))
         return std::nullopt;
     const MomentRing<MemoryMoment>& moments = history->Moments();
+    const TimeScale scale = Scale(plot);
     std::optional<int> nearest;
     qreal distance = 0;
     for (int index = 0; index < moments.Size(); ++index) {
-        const qreal away = std::abs(X(moments.At(index).steadyMsecs) - x);
+        const qreal away = std::abs(scale.X(moments.At(index).steadyMsecs) - x);
         if (!nearest || away < distance) {
             nearest = index;
             distance = away;
         }
     }
     // Left of the first moment lies the time before the program started.
-    if (x < X(moments.At(0).steadyMsecs) - 2)
+    if (x < scale.X(moments.At(0).steadyMsecs) - 2)
         return std::nullopt;
     return nearest;
 }

@@ -42,9 +42,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where a moment falls across the plot, worked out once for all the
+    // moments a drawing or a hover places: the plot's area comes from the
+    // width of a text, which is shaped anew each time it is measured.
+    struct TimeScale
+    {
+        qreal right = 0;
+        qreal width = 0;
+        qint64 now = 0;
+
+        qreal X(qint64 steadyMsecs) const;
+    };
+
     // The right edge: the newest moment of either series.
     qint64 Now() const;
-    qreal X(qint64 steadyMsecs) const;
+    TimeScale Scale(const QRectF& plot) const;
     std::optional<int> MomentNear(qreal x) const;
     std::optional<double> PressureNear(qint64 steadyMsecs) const;
     void PaintAreas(QPainter& painter) const;

@@ -10,7 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -79,22 +81,46 @@ std::optional<quint64> ResidentPages(ProcessPath& path)
     return KernelField(text.sliced(gap), "");
 }
 
+// Calls each with the name of every entry of the folder. The entries are
+// read into a buffer on the stack: the C library's directory stream takes
+// its buffer from the heap, and in the reading thread that is an arena of
+// its own, whose pages stay resident after the thread has ended.
+template <typename Each> void ForEachEntry(const char* folder, Each&& each)
+{
+    int descriptor = -1;
+    do
+        descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return;
+    alignas(dirent64) char entries[16384];
+    for (;;) {
+        const ssize_t filled = ::getdents64(descriptor, entries, sizeof entries);
+        if (filled < 0 && errno == EINTR)
+            continue;
+        if (filled <= 0)
+            break;
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            each(entry->d_name);
+            at += entry->d_reclen;
+        }
+    }
+    ::close(descriptor);
+}
+
 std::vector<Candidate> ListProcesses(const QByteArray& root)
 {
     std::vector<Candidate> candidates;
-    DIR* folder = ::opendir(root.constData());
-    if (!folder)
-        return candidates;
     candidates.reserve(1024);
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::optional<qint64> pid = ProcessId(entry->d_name);
+    ForEachEntry(root.constData(), [&root, &candidates](const char* name) {
+        const std::optional<qint64> pid = ProcessId(name);
         if (!pid)
-            continue;
+            return;
         ProcessPath path(root, *pid);
         if (const std::optional<quint64> pages = ResidentPages(path))
             candidates.push_back({*pid, *pages});
-    }
-    ::closedir(folder);
+    });
     return candidates;
 }
 

@@ -3,9 +3,11 @@
 
 #include "details/SmallFile.h"
 
+#include <QByteArrayView>
 #include <QFileInfo>
 #include <QList>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,27 +21,35 @@ QByteArray UnifiedPath(const QByteArray& ownCgroups)
     return {};
 }
 
+// The user's number in a name made of prefix, digits and suffix, as
+// "user@1000.service"; empty in a name of any other make. Plain
+// comparisons, where patterns would keep their compiled code for the rest
+// of the run.
+QByteArrayView UserNumber(QByteArrayView name, QByteArrayView prefix, QByteArrayView suffix)
+{
+    if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return {};
+    const QByteArrayView digits = name.sliced(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits
+                                                                                                  : QByteArrayView();
+}
+
 }
 
 QString UserSessionCgroup(const QByteArray& ownCgroups)
 {
-    const QList<QByteArray> parts = UnifiedPath(ownCgroups).split('/');
-    static const QRegularExpression manager(QStringLiteral("^user@(\\d+)\\.service$"));
-    static const QRegularExpression slice(QStringLiteral("^user-(\\d+)\\.slice$"));
-    QString path;
-    QString sliceUser;
-    for (const QByteArray& part : parts) {
+    QByteArray path;
+    QByteArray sliceUser;
+    for (const QByteArray& part : UnifiedPath(ownCgroups).split('/')) {
         if (part.isEmpty())
             continue;
-        const QString name = QString::fromUtf8(part);
-        path += QLatin1Char('/') + name;
-        if (manager.match(name).hasMatch())
-            return path;
-        const QRegularExpressionMatch sliceMatch = slice.match(name);
-        if (sliceMatch.hasMatch())
-            sliceUser = sliceMatch.captured(1);
+        path += '/' + part;
+        if (!UserNumber(part, "user@", ".service").isEmpty())
+            return QString::fromUtf8(path);
+        if (const QByteArrayView user = UserNumber(part, "user-", ".slice"); !user.isEmpty())
+            sliceUser = user.toByteArray();
         else if (!sliceUser.isEmpty())
-            return path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/user@%1.service").arg(sliceUser);
+            return QString::fromUtf8(path.left(path.lastIndexOf('/')) + "/user@" + sliceUser + ".service");
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -54,6 +55,22 @@ QStringList ShownTexts(const QWidget& window, const QString& prefix)
     return texts;
 }
 
+// The font files mapped into this process whose names say they are bold.
+QString MappedBoldFaces()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return QStringLiteral("/proc/self/maps unreadable");
+    QStringList faces;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        const QString name = path.section(QLatin1Char('/'), -1);
+        if (name.contains(QLatin1String("bold"), Qt::CaseInsensitive) && !faces.contains(path))
+            faces << path;
+    }
+    return faces.join(QLatin1Char(' '));
+}
+
 }
 
 // The details window offscreen on fixture trees of the kernel's files, and on
@@ -65,6 +82,8 @@ class TestDetailsWindow : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // First, before any other window of this process has drawn text.
+    void tableHeaderInTheRegularFace();
     void pressureSaysWhatItMeans_data();
     void pressureSaysWhatItMeans();
     void kernelWithoutFiguresSaysSo();
@@ -106,6 +125,26 @@ DetailsWindow* TestDetailsWindow::Shown(const DetailsSources& sources)
     if (!refreshed.wait(RefreshLimitMilliseconds) && refreshed.isEmpty())
         return nullptr;
     return window.get();
+}
+
+void TestDetailsWindow::tableHeaderInTheRegularFace()
+{
+    QCOMPARE(MappedBoldFaces(), QString());
+    DetailsWindow* shown = Shown(DetailsSources());
+    QVERIFY(shown);
+    auto* table = shown->findChild<QTableView*>();
+    QVERIFY(table);
+    QVERIFY(table->model()->rowCount() > 0);
+    // A selected row is where Qt's header paints its sections in bold.
+    table->selectRow(0);
+    shown->grab();
+    QCOMPARE(MappedBoldFaces(), QString());
+    // Measured in the face it is drawn in, every section has room for its text.
+    const QHeaderView* header = table->horizontalHeader();
+    for (int section = 0; section < header->count(); ++section) {
+        const QString text = table->model()->headerData(section, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(section) > header->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    }
 }
 
 void TestDetailsWindow::pressureSaysWhatItMeans_data()
