@@ -494,7 +494,7 @@ bool MainDialog::event(QEvent* event)
 void MainDialog::paintEvent(QPaintEvent* event)
 {
     // The style sheet's background is drawn here, not by Qt (see event()).
-    if (bSheetBackground)
+    if (bSheetBackground || testAttribute(Qt::WA_StyledBackground))
         PaintStyleSheetBackground(this, event->region());
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
