@@ -481,16 +481,21 @@ bool MainDialog::event(QEvent* event)
     const bool handled = QFrame::event(event);
     // A style sheet with a background makes Qt draw it before every paint,
     // whenever the style polishes the window (a Polish, or a StyleChange
-    // after a new sheet); paintEvent draws it instead.
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+    // after a new sheet); paintEvent draws it instead, and only where the
+    // sheet gives the window a background or border: the classic sheet
+    // gives none, and its rules were looked up band by band to draw nothing.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        bSheetBackground = testAttribute(Qt::WA_StyledBackground);
         setAttribute(Qt::WA_StyledBackground, false);
+    }
     return handled;
 }
 
 void MainDialog::paintEvent(QPaintEvent* event)
 {
     // The style sheet's background is drawn here, not by Qt (see event()).
-    PaintStyleSheetBackground(this, event->region());
+    if (bSheetBackground || testAttribute(Qt::WA_StyledBackground))
+        PaintStyleSheetBackground(this, event->region());
     QFrame::paintEvent(event);
     if (!IsFrameless() || !bHover)
         return;

@@ -96,4 +96,6 @@ private:
     QList<int> chartSpans;
     qreal chartRatio = 0;
     bool bDarkStyle = false;
+    // Whether the style sheet gives the window a background or border.
+    bool bSheetBackground = false;
 };

@@ -48,10 +48,34 @@ int AboveStandardChannels(int fd)
     return moved;
 }
 
-// Standard input from a file in memory rather than a pipe: it needs no
-// feeding while the run starts, and a run that never reads it blocks no one.
+// An input of at most PIPE_BUF bytes goes whole into a fresh pipe at once,
+// which no write can block on; its write end is closed before the run
+// starts. A file in memory costs a sample more than the rest of the start:
+// its own inode, and a page cleared and charged for a few bytes.
+int InputPipe(const QByteArray& input)
+{
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    ssize_t written;
+    do
+        written = ::write(fds[1], input.constData(), size_t(input.size()));
+    while (written < 0 && errno == EINTR);
+    ::close(fds[1]);
+    if (written != input.size()) {
+        ::close(fds[0]);
+        return -1;
+    }
+    return AboveStandardChannels(fds[0]);
+}
+
+// Standard input that needs no feeding while the run starts, so that a run
+// that never reads it blocks no one: a pipe holding all of it, or for a
+// longer input a file in memory.
 int InputFile(const QByteArray& input)
 {
+    if (input.size() <= PIPE_BUF)
+        return InputPipe(input);
     int fd = AboveStandardChannels(::memfd_create("script", MFD_CLOEXEC));
     if (fd < 0)
         return -1;

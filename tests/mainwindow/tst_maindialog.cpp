@@ -207,6 +207,12 @@ QString StyleSheet()
     return sheet.open(QIODevice::ReadOnly) ? QString::fromLatin1(sheet.readAll()) : QString();
 }
 
+// What the window's own pixels on the screen hold.
+QImage OnScreen(const MainDialog& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 }
 
 class TestMainDialog : public QObject
@@ -233,6 +239,7 @@ private slots:
     void figuresKeepTheirPlaces_data();
     void figuresKeepTheirPlaces();
     void chartIsDrawnOnlyForNewSpans();
+    void repaintOfNewFiguresShowsWhatANewWindowShows();
     void runEndsComeInThroughTheWindow();
     void startCountWaitsForTheWindow();
     void figuresAreNamedForScreenReaders_data();
@@ -594,6 +601,38 @@ void TestMainDialog::runEndsComeInThroughTheWindow()
     QVERIFY(QObject::disconnect(worker, &QThread::finished, &window, &MainDialog::OnFinished));
     QVERIFY(QObject::disconnect(worker, &WorkerThread::terminated, &window, &MainDialog::OnTerminated));
     QVERIFY(QObject::disconnect(worker, &WorkerThread::Failed, &window, &MainDialog::OnFailed));
+}
+
+// A sample repaints only the figures that changed, over the background that
+// the window draws itself only where its sheet gives it one, which the
+// classic sheet does not: what the screen then shows is what a window shown
+// with those figures first shows.
+void TestMainDialog::repaintOfNewFiguresShowsWhatANewWindowShows()
+{
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    // As the application applies a style: its sheet, then the window's own part.
+    const auto shown = [](MainDialog& window) {
+        qApp->setStyleSheet(QString());
+        qApp->setStyleSheet(StyleSheet());
+        window.SetStyle(0);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    };
+
+    MainDialog repainted;
+    QVERIFY(shown(repainted));
+    SettleLayoutAndPaint();
+    DrawingWatch drawing(repainted);
+    QVERIFY(WriteResource(QStringLiteral("report"), VmStatReport(QStringLiteral("quarters"))));
+    repainted.UpdateStats();
+    SettleLayoutAndPaint();
+    QVERIFY(drawing.Painted().contains(QStringLiteral("labelFree")));
+
+    MainDialog fresh;
+    QVERIFY(shown(fresh));
+    SettleLayoutAndPaint();
+    QCOMPARE(LabelText(fresh, "labelFree"), LabelText(repainted, "labelFree"));
+    QCOMPARE(OnScreen(repainted), OnScreen(fresh));
 }
 
 void TestMainDialog::chartIsDrawnOnlyForNewSpans()
