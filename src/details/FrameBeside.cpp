@@ -64,22 +64,27 @@ void ShowBeside(QWidget* window, const QRect& anchor)
 {
     const QSize preferred = window->size();
     const QSize smallest = window->minimumSize().expandedTo(window->minimumSizeHint());
-    const QRect guess = FrameBeside(anchor, preferred.grownBy(FrameAllowance), smallest.grownBy(FrameAllowance),
-                                    AvailableAreaAt(anchor.center()));
-    window->resize(guess.size().shrunkBy(FrameAllowance));
-    // On Wayland the compositor places every window; a client cannot.
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) {
-        window->move(guess.topLeft());
-        window->winId();
-        OnceFramed(window->windowHandle(), [anchor, preferred, smallest](QWindow* framed, const QMargins& frame) {
-            const QRect wanted = FrameBeside(anchor, preferred.grownBy(frame), smallest.grownBy(frame),
-                                             AvailableAreaAt(anchor.center()));
-            const QSize inner = wanted.size().shrunkBy(frame);
-            if (framed->size() != inner)
-                framed->resize(inner);
-            if (framed->framePosition() != wanted.topLeft())
-                framed->setFramePosition(wanted.topLeft());
-        });
+    const QRect area = AvailableAreaAt(anchor.center());
+    // On Wayland the compositor places every window and a client does not
+    // know where its others are: the window keeps to the screen's size.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        if (!area.isEmpty())
+            window->resize(preferred.boundedTo(area.size().shrunkBy(FrameAllowance)).expandedTo(smallest));
+        window->show();
+        return;
     }
+    const QRect guess = FrameBeside(anchor, preferred.grownBy(FrameAllowance), smallest.grownBy(FrameAllowance), area);
+    window->resize(guess.size().shrunkBy(FrameAllowance));
+    window->move(guess.topLeft());
+    window->winId();
+    OnceFramed(window->windowHandle(), [anchor, preferred, smallest](QWindow* framed, const QMargins& frame) {
+        const QRect wanted =
+            FrameBeside(anchor, preferred.grownBy(frame), smallest.grownBy(frame), AvailableAreaAt(anchor.center()));
+        const QSize inner = wanted.size().shrunkBy(frame);
+        if (framed->size() != inner)
+            framed->resize(inner);
+        if (framed->framePosition() != wanted.topLeft())
+            framed->setFramePosition(wanted.topLeft());
+    });
     window->show();
 }

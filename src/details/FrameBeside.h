@@ -21,8 +21,9 @@ class QWidget;
 // inside.
 QRect FrameBeside(const QRect& anchor, const QSize& preferred, const QSize& smallest, const QRect& area);
 
-// Shows window with its frame beside anchor, at the window's size where
-// the screen has room for it and no smaller than its minimum size. The
-// frame's size is known only once the window manager has framed the
-// window, so the window is put right once it first appears.
+// Shows window with its frame where and as large as FrameBeside says for
+// the window's size and its minimum size. The frame's size is known only
+// once the window manager has framed the window, so the window is put right
+// once it first appears. On Wayland, where the compositor places it, the
+// window only keeps to the screen's size.
 void ShowBeside(QWidget* window, const QRect& anchor);
