@@ -17,11 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPixmapCache>
-#include <QScreen>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,12 +33,14 @@
 
 namespace {
 
-// Room for the window manager's frame, which is not known before it frames.
-constexpr int FrameAllowance = 48;
-
 QString Size(qint64 bytes)
 {
     return FormatSizeString(bytes);
+}
+
+QString Percent(double share)
+{
+    return DetailsWindow::tr("%1 %").arg(share, 0, 'f', 2);
 }
 
 // What the window held goes back to the system once it has gone: the C
@@ -66,6 +69,7 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
     // for: the header put in its place takes it anew.
     ui->tableProcesses->setHorizontalHeader(new RegularHeader(Qt::Horizontal, ui->tableProcesses));
     ui->tableProcesses->setSortingEnabled(true);
+    SetUpScrolling();
     ui->chartHistory->SetHistory(history);
     ui->chartHistory->SetPressure(&pressureMoments);
     ui->tableProcesses->setModel(processes);
@@ -87,6 +91,7 @@ DetailsWindow::DetailsWindow(const MemoryHistory* history, const DetailsSources&
     ui->widgetSessionFigures->hide();
     ui->labelPressureMissing->hide();
     connect(refresher, &DetailsRefresher::Refreshed, this, &DetailsWindow::OnRefreshed);
+    KeepSmallestSize();
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
@@ -95,6 +100,49 @@ DetailsWindow::~DetailsWindow()
     delete ui;
     // Once the window's members and children have gone as well.
     QTimer::singleShot(0, qApp, &GiveFreedMemoryBack);
+}
+
+void DetailsWindow::SetUpScrolling()
+{
+    // A layout inside the scroll area gets a child widget's margins from
+    // the style; the sections keep those of a window, as they had without
+    // one.
+    ui->layoutSections->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this),
+                                           style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
+                                           style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
+                                           style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
+    // The window paints the ground under the page already; the scroll area
+    // would have its viewport and the page paint it twice more.
+    ui->scrollSections->viewport()->setAutoFillBackground(false);
+    ui->widgetSections->setAutoFillBackground(false);
+}
+
+void DetailsWindow::KeepSmallestSize()
+{
+    // Each pressure figure keeps room for the widest it can say, so that
+    // the smallest width holds the figures to come, not the dashes shown
+    // before them.
+    static const QRegularExpression figureName(QStringLiteral("^label(Pressure|Session)(Some|Full)\\d+$"));
+    const int widestFigure = fontMetrics().horizontalAdvance(Percent(100));
+    for (QLabel* figure : findChildren<QLabel*>(figureName))
+        figure->setMinimumWidth(widestFigure);
+    // Where the page scrolls, the table still shows a few processes.
+    constexpr int FewestRows = 5;
+    ui->tableProcesses->setMinimumHeight(ui->tableProcesses->horizontalHeader()->sizeHint().height()
+                                         + FewestRows * ui->tableProcesses->verticalHeader()->defaultSectionSize()
+                                         + 2 * ui->tableProcesses->frameWidth());
+    // The scroll area measured the page with the dashes already, and every
+    // layout keeps what it measured until its widgets say they changed.
+    for (QWidget* widget : findChildren<QWidget*>())
+        widget->updateGeometry();
+    // As narrow as the sections go beside the scroll bar; as short as the
+    // first two sections as the form builds them, what the user reads
+    // first: shorter, little would show but the scroll bar.
+    const QMargins margins = ui->layoutSections->contentsMargins();
+    setMinimumSize(ui->widgetSections->minimumSizeHint().width()
+                       + ui->scrollSections->verticalScrollBar()->sizeHint().width(),
+                   margins.top() + ui->groupAvailable->sizeHint().height() + ui->layoutSections->spacing()
+                       + ui->groupPressure->sizeHint().height() + margins.bottom());
 }
 
 void DetailsWindow::SetStyle(int style)
@@ -110,16 +158,8 @@ void DetailsWindow::SetStyle(int style)
 
 void DetailsWindow::Open(const QRect& anchor)
 {
-    if (!isVisible()) {
-        const QScreen* screen = QGuiApplication::screenAt(anchor.center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QSize room = screen->availableGeometry().size() - QSize(FrameAllowance, FrameAllowance);
-            resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
-        }
+    if (!isVisible())
         ShowBeside(this, anchor);
-    }
     raise();
     activateWindow();
 }
@@ -172,11 +212,10 @@ void DetailsWindow::ShowAvailable(const DetailsSnapshot& snapshot)
 
 void DetailsWindow::ShowPressure(const DetailsSnapshot& snapshot)
 {
-    const auto percent = [](double share) { return tr("%1 %").arg(share, 0, 'f', 2); };
-    const auto showLine = [&percent](const PressureLine& line, QLabel* ten, QLabel* sixty, QLabel* threeHundred) {
-        ten->setText(percent(line.avg10));
-        sixty->setText(percent(line.avg60));
-        threeHundred->setText(percent(line.avg300));
+    const auto showLine = [](const PressureLine& line, QLabel* ten, QLabel* sixty, QLabel* threeHundred) {
+        ten->setText(Percent(line.avg10));
+        sixty->setText(Percent(line.avg60));
+        threeHundred->setText(Percent(line.avg300));
     };
     ui->labelPressureMissing->setVisible(!snapshot.pressure);
     ui->widgetPressureFigures->setVisible(snapshot.pressure.has_value());

@@ -44,6 +44,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The sections scroll where the screen is too short for them.
+    void SetUpScrolling();
+    // The smallest the window may get, before the page of sections scrolls.
+    void KeepSmallestSize();
     void ShowAvailable(const DetailsSnapshot& snapshot);
     void ShowPressure(const DetailsSnapshot& snapshot);
     void ShowSwap(const DetailsSnapshot& snapshot);

@@ -13,14 +13,14 @@ PrivateXServer::~PrivateXServer()
     Stop(true);
 }
 
-bool PrivateXServer::Start()
+bool PrivateXServer::Start(const QSize& screen)
 {
     xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // The server writes its display number to standard output once it listens.
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                QStringLiteral("-noreset")});
+                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!xvfb.waitForStarted(StartLimitMilliseconds))
         return false;
     const QDeadlineTimer deadline(StartLimitMilliseconds);

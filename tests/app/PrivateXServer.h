@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 // An X server of the test's own (Xvfb on a display number it picks itself),
@@ -12,8 +13,9 @@ class PrivateXServer
 public:
     ~PrivateXServer();
 
-    // True once clients can connect to Name().
-    bool Start();
+    // True once clients can connect to Name(); its one screen is of this
+    // size.
+    bool Start(const QSize& screen = QSize(1280, 1024));
     // What DISPLAY names for its clients, such as ":7".
     QString Name() const { return name; }
     // Ends the server: with SIGTERM, as a session's end does, or with

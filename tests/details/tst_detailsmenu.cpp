@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DisplayProbe.h"
+#include "PrivateXServer.h"
 #include "ProgramSandbox.h"
 #include "TrayHost.h"
 #include "WindowManager.h"
@@ -87,6 +88,23 @@ void StorePosition(const ProgramSandbox& sandbox, const QPoint& position)
     QSettings(sandbox.SettingsPath(), QSettings::IniFormat).setValue(MainWindowKey::Position, position);
 }
 
+// The part of the screen the window manager leaves to windows, or an empty
+// rectangle when it says none.
+QRect AvailableArea()
+{
+    static const QRegularExpression firstArea(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch area = firstArea.match(QString::fromLatin1(
+        ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})));
+    return area.hasMatch()
+        ? QRect(area.captured(1).toInt(), area.captured(2).toInt(), area.captured(3).toInt(), area.captured(4).toInt())
+        : QRect();
+}
+
+QString Where(const QRect& frame)
+{
+    return QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
 }
 
 Q_DECLARE_METATYPE(Opening)
@@ -112,16 +130,20 @@ private slots:
     void closes_data();
     void closes();
     void trayEntriesFollowBelowWithoutATray();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
-    // Starts the copy with its main window at position and waits until the
-    // window manager has framed it.
-    bool StartWithWindowAt(const QPoint& position);
+    // Starts the copy with its main window at position (in the program's
+    // own pixels, scale of the screen's) and waits until the window manager
+    // has framed it.
+    bool StartWithWindowAt(const QPoint& position, int scale = 1);
 
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<ProgramSandbox> sandbox;
     QProcess* copy = nullptr;
     quint64 mainWindow = 0;
+    QByteArray sharedDisplay;
 };
 
 void TestDetailsMenu::initTestCase()
@@ -130,6 +152,7 @@ void TestDetailsMenu::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "needs xdotool");
     windowManager = std::make_unique<WindowManager>();
     QVERIFY2(windowManager->Start(), "needs openbox, and no other window manager on the display");
+    sharedDisplay = qgetenv("DISPLAY");
 }
 
 void TestDetailsMenu::cleanupTestCase()
@@ -147,18 +170,22 @@ void TestDetailsMenu::cleanup()
     sandbox.reset();
     copy = nullptr;
     mainWindow = 0;
+    qputenv("DISPLAY", sharedDisplay);
 }
 
-bool TestDetailsMenu::StartWithWindowAt(const QPoint& position)
+bool TestDetailsMenu::StartWithWindowAt(const QPoint& position, int scale)
 {
     StorePosition(*sandbox, position);
-    copy = sandbox->Start();
+    QProcessEnvironment environment = sandbox->Environment();
+    if (scale != 1)
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    copy = sandbox->Start({}, environment);
     if (AwaitWindow(copy) != WindowMapped)
         return false;
     mainWindow = MappedWindow(copy->processId());
     QElapsedTimer waited;
     waited.start();
-    while (FrameExtents(mainWindow).size() != 4 || FramePosition(mainWindow) != position) {
+    while (FrameExtents(mainWindow).size() != 4 || FramePosition(mainWindow) != position * scale) {
         if (waited.elapsed() > SettleMilliseconds)
             return false;
         QTest::qWait(50);
@@ -208,17 +235,14 @@ void TestDetailsMenu::windowComesOutBesideTheMainWindow()
     const QRect screen = ScreenGeometry();
     QVERIFY(screen.isValid());
     const QRect main = FrameGeometry(mainWindow);
-    const auto where = [&details] {
-        const QRect frame = FrameGeometry(details);
-        return QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(FrameGeometry(details)), qPrintable(where()), SettleMilliseconds);
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(FrameGeometry(details)), qPrintable(Where(FrameGeometry(details))),
+                              SettleMilliseconds);
     const QRect frame = FrameGeometry(details);
-    QVERIFY2(!frame.intersects(main), qPrintable(where()));
+    QVERIFY2(!frame.intersects(main), qPrintable(Where(frame)));
     if (onTheRight)
-        QVERIFY2(frame.left() > main.right(), qPrintable(where()));
+        QVERIFY2(frame.left() > main.right(), qPrintable(Where(frame)));
     else
-        QVERIFY2(frame.right() < main.left(), qPrintable(where()));
+        QVERIFY2(frame.right() < main.left(), qPrintable(Where(frame)));
 }
 
 void TestDetailsMenu::openingAgainRaisesTheOneWindow()
@@ -269,6 +293,53 @@ void TestDetailsMenu::trayEntriesFollowBelowWithoutATray()
     QTRY_VERIFY_WITH_TIMEOUT(HasMenuOpen(copy->processId()), SettleMilliseconds);
     QVERIFY(TypeKeys({QStringLiteral("Up"), QStringLiteral("Return")}));
     QCOMPARE(EndOf(copy), QStringLiteral("exit 0"));
+}
+
+// On a screen too small for the window as the form makes it, it comes out
+// whole inside the area the window manager leaves to windows: shorter, and
+// narrower or below the main window where that keeps it clear of the main
+// window, which stays on top.
+void TestDetailsMenu::fitsASmallScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QPoint>("mainPosition");
+    QTest::addColumn<bool>("clearOfTheMainWindow");
+    QTest::newRow("800x480, narrowed beside") << QSize(800, 480) << 1 << QPoint(60, 80) << true;
+    QTest::newRow("1024x600, shortened beside") << QSize(1024, 600) << 1 << QPoint(60, 80) << true;
+    QTest::newRow("640x480, below") << QSize(640, 480) << 1 << QPoint(60, 20) << true;
+    QTest::newRow("1280x1024 at a scale of 2, below") << QSize(1280, 1024) << 2 << QPoint(60, 80) << true;
+    // No room beside, below or above: inside the screen all the same.
+    QTest::newRow("800x480, the main window in the middle") << QSize(800, 480) << 1 << QPoint(235, 140) << false;
+}
+
+void TestDetailsMenu::fitsASmallScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, scale);
+    QFETCH(QPoint, mainPosition);
+    QFETCH(bool, clearOfTheMainWindow);
+    PrivateXServer server;
+    QVERIFY2(server.Start(screen), "needs Xvfb");
+    // The program, its window manager and the X tools all on this server.
+    qputenv("DISPLAY", server.Name().toLatin1());
+    WindowManager smallScreenManager;
+    QVERIFY(smallScreenManager.Start());
+    QVERIFY(StartWithWindowAt(mainPosition, scale));
+    QVERIFY(ChooseFirstEntry(copy->processId(), mainWindow, Opening::ShiftF10));
+    QTRY_COMPARE_WITH_TIMEOUT(DetailsWindows(copy->processId()).size(), 1, SettleMilliseconds);
+    const quint64 details = DetailsWindows(copy->processId()).value(0);
+    QTRY_COMPARE_WITH_TIMEOUT(FrameExtents(details).size(), 4, SettleMilliseconds);
+    const QRect area = AvailableArea();
+    QVERIFY(area.isValid());
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(FrameGeometry(details)), qPrintable(Where(FrameGeometry(details))),
+                              SettleMilliseconds);
+    // Where it settles, once the program has put it right for its frame.
+    QTest::qWait(1000);
+    const QRect frame = FrameGeometry(details);
+    QVERIFY2(area.contains(frame), qPrintable(Where(frame)));
+    if (clearOfTheMainWindow)
+        QVERIFY2(!frame.intersects(FrameGeometry(mainWindow)), qPrintable(Where(frame)));
 }
 
 QTEST_GUILESS_MAIN(TestDetailsMenu)
