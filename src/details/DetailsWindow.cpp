@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPixmapCache>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -122,9 +121,11 @@ void DetailsWindow::KeepSmallestSize()
     // Each pressure figure keeps room for the widest it can say, so that
     // the smallest width holds the figures to come, not the dashes shown
     // before them.
-    static const QRegularExpression figureName(QStringLiteral("^label(Pressure|Session)(Some|Full)\\d+$"));
     const int widestFigure = fontMetrics().horizontalAdvance(Percent(100));
-    for (QLabel* figure : findChildren<QLabel*>(figureName))
+    for (QLabel* figure :
+         {ui->labelPressureSome10, ui->labelPressureSome60, ui->labelPressureSome300, ui->labelPressureFull10,
+          ui->labelPressureFull60, ui->labelPressureFull300, ui->labelSessionSome10, ui->labelSessionSome60,
+          ui->labelSessionSome300, ui->labelSessionFull10, ui->labelSessionFull60, ui->labelSessionFull300})
         figure->setMinimumWidth(widestFigure);
     // Where the page scrolls, the table still shows a few processes.
     constexpr int FewestRows = 5;
