@@ -22,9 +22,7 @@ const QMargins FrameAllowance(4, 40, 4, 4);
 // corner first.
 QRect Inside(const QRect& frame, const QRect& area)
 {
-    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    return {QPoint(left, top), frame.size()};
+    return {FrameInside(frame, area), frame.size()};
 }
 
 }

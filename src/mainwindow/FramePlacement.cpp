@@ -6,14 +6,6 @@
 #include <QWidget>
 #include <QWindow>
 
-QPoint FrameInside(const QRect& frame, const QRect& area)
-{
-    if (area.isEmpty())
-        return frame.topLeft();
-    return {qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
-            qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height()))};
-}
-
 void PlaceFrameOnceFramed(QWidget* window, const QPoint& framePosition)
 {
     QWindow* handle = window->windowHandle();

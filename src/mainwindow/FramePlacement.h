@@ -6,10 +6,6 @@
 
 class QWidget;
 
-// Where a frame may stand so that all of it, title bar included, lies inside
-// area; a frame larger than the area keeps its top left corner inside.
-QPoint FrameInside(const QRect& frame, const QRect& area);
-
 // Puts the frame of a window that is being framed anew at framePosition,
 // inside the available area. Until the window manager has framed it, the new
 // frame's size is unknown, and Qt may have placed the area inside the frame

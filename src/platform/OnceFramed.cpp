@@ -47,6 +47,14 @@ QRect AvailableAreaAt(const QPoint& point)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QPoint FrameInside(const QRect& frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return frame.topLeft();
+    return {qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
+            qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height()))};
+}
+
 void OnceFramed(QWindow* window, std::function<void(QWindow* window, const QMargins& frame)> put)
 {
     delete window->findChild<QObject*>(WaiterName, Qt::FindDirectChildrenOnly);

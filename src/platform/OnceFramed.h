@@ -13,6 +13,10 @@ class QWindow;
 // primary screen when none does.
 QRect AvailableAreaAt(const QPoint& point);
 
+// Where a frame may stand so that all of it, title bar included, lies inside
+// area; a frame larger than the area keeps its top left corner inside.
+QPoint FrameInside(const QRect& frame, const QRect& area);
+
 // Runs put when window first appears, once the window manager has framed it
 // and the frame's margins are known: where a frame goes can be worked out
 // only then. A later call for the same window takes the place of one that

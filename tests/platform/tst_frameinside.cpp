@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/FramePlacement.h"
+#include "platform/OnceFramed.h"
 
 #include <QTest>
 
 // Where a stored frame may stand on a screen of 1280 x 1024 with a panel of
 // 30 pixels along its top.
-class TestFramePlacement : public QObject
+class TestFrameInside : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void frameInside();
 };
 
-void TestFramePlacement::frameInside_data()
+void TestFrameInside::frameInside_data()
 {
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QPoint>("expected");
@@ -31,12 +31,12 @@ void TestFramePlacement::frameInside_data()
     QTest::newRow("larger, placed right") << QRect(200, 200, 1400, 1100) << QPoint(0, 30);
 }
 
-void TestFramePlacement::frameInside()
+void TestFrameInside::frameInside()
 {
     QFETCH(QRect, frame);
     QFETCH(QPoint, expected);
     QCOMPARE(FrameInside(frame, QRect(0, 30, 1280, 994)), expected);
 }
 
-QTEST_GUILESS_MAIN(TestFramePlacement)
-#include "tst_frameplacement.moc"
+QTEST_GUILESS_MAIN(TestFrameInside)
+#include "tst_frameinside.moc"
